@@ -1,0 +1,71 @@
+// The machine the script runs on: the console, the keyboard, the clock and
+// generator, the script's variables and program control, as one set of
+// statements. Every statement that can raise takes its call site, so an
+// error is reported at the place of the script that caused it.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+
+#include "console/clock_random.h"
+#include "console/errors.h"
+#include "console/keyboard.h"
+#include "console/program.h"
+#include "console/screen.h"
+#include "console/strings.h"
+
+namespace console {
+
+class Runtime {
+ public:
+  Runtime(KeySource& keys, Clock& clock, ModuleLoader& loader);
+
+  void set_color(Arg fg, Arg bg = {}, Arg border = {}, Site site = std::source_location::current());
+  void clear_screen();
+  void locate(Arg row, Arg column, std::int16_t cursor_flag = 0, Site site = std::source_location::current());
+  void print_text(const StringValue& text);
+  void print_number(float value, Site site = std::source_location::current());
+  void new_line();
+
+  StringValue read_keys(std::int16_t count, Site site = std::source_location::current());
+  void set_keyboard_flags(std::int16_t value, Site site = std::source_location::current());
+
+  double timer_seconds();
+  void randomize(double seed);
+  double rnd();
+
+  // Stores a number into an integer variable (rounding to nearest); a value
+  // out of range records overflow for the statement-end check.
+  std::int16_t to_integer(double value);
+  // The check after a statement of arithmetic: raises a pending fault.
+  void end_statement(Site site = std::source_location::current());
+
+  // Resets the variables, the string space, the generator, the error state
+  // and any pending fault. The console and the keyboard are not touched.
+  void start_program();
+  void clear_variables();
+  // Ends the program; the entry restores the display.
+  [[noreturn]] void end_program();
+  // Starts the module in the named file in place of the program; comes back
+  // only by raising RuntimeError.
+  [[noreturn]] void chain_to(const StringValue& file_name, Site site = std::source_location::current());
+
+  Console& console() { return console_; }
+  const Console& console() const { return console_; }
+  Keyboard& keyboard() { return keyboard_; }
+  const Keyboard& keyboard() const { return keyboard_; }
+  Random& random() { return random_; }
+  ScriptVariables& vars() { return vars_; }
+  const ScriptVariables& vars() const { return vars_; }
+
+ private:
+  Console console_;
+  Keyboard keyboard_;
+  Clock* clock_;
+  ModuleLoader* loader_;
+  Random random_;
+  ScriptVariables vars_;
+  PendingFault fault_;
+};
+
+}  // namespace console

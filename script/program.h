@@ -1,0 +1,13 @@
+// The whole presentation script, from program start to the hand-over.
+#pragma once
+
+#include "console/runtime.h"
+
+namespace script {
+
+// Runs the script on the runtime. It never simply returns: it ends by
+// console::ProgramEnd (endProgram, or the end of keyboard input), by a
+// console::RuntimeError (to be reported), or by the hand-over.
+void run(console::Runtime& rt);
+
+}  // namespace script

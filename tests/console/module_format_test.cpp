@@ -52,8 +52,10 @@ TEST(CheckModuleHeader, EachFaultGivesItsCodeAndTheEarlierCheckWins) {
   const Fault needs_coprocessor = [](ModuleHeader& h) { h.flags |= kModuleNeedsCoprocessor; };
   const Fault bad_identity = [](ModuleHeader& h) { h.identity ^= 1; };
   const Fault bad_string_space = [](ModuleHeader& h) { h.string_space = 32768; };
-  const Fault too_big = [](ModuleHeader& h) { h.code_size = 0xFFFFFFFF;
-    h.data_size = 0xFFFFFFFF; };
+  const Fault too_big = [](ModuleHeader& h) {
+    h.code_size = 0xFFFFFFFF;
+    h.data_size = 0xFFFFFFFF;
+  };
   const Fault longer_than_file = [](ModuleHeader& h) { h.data_size += 1; };
 
   struct Case {

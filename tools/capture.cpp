@@ -1,0 +1,13 @@
+// drevakosh-capture: runs the program headless and writes its screen at a
+// chosen key wait as a picture, as text or as a terminal colour stream.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "script/program.h"
+#include "tools/capture_main.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  return tools::run_capture_tool(args, script::run, std::cout, std::cerr);
+}

@@ -1,0 +1,132 @@
+#include "tools/capture_main.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "tools/capture_options.h"
+#include "tools/psf_font.h"
+#include "tools/screen_capture.h"
+
+namespace tools {
+
+namespace {
+
+// A failure that ends the tool with this status and one line on stderr.
+struct Failure {
+  int status;
+  std::string message;
+};
+
+void write_file(const std::string& path, const std::string& bytes, std::ostream& out_stream) {
+  if (path == "-") {
+    out_stream << bytes << std::flush;
+    if (!out_stream) throw Failure{2, "cannot write to standard output"};
+    return;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw Failure{2, "cannot write " + path + ": " + std::strerror(errno)};
+  out << bytes;
+  out.close();
+  if (!out) throw Failure{2, "cannot write " + path + ": " + std::strerror(errno)};
+}
+
+void write_capture(const std::string& path, const console::Console& screen, const CaptureOptions& options,
+                   const std::optional<PsfFont>& font, std::ostream& out) {
+  switch (options.format) {
+    case CaptureFormat::kPng:
+      try {
+        write_file(path, encode_png(render_screen(screen, *font, options.blink)), out);
+      } catch (const PngError& e) {
+        throw Failure{2, e.what()};
+      }
+      return;
+    case CaptureFormat::kText:
+      write_file(path, screen_text(screen), out);
+      return;
+    case CaptureFormat::kAnsi:
+      write_file(path, screen_ansi(screen, options.blink), out);
+      return;
+  }
+}
+
+int run(const CaptureOptions& options, const Script& script, std::ostream& out) {
+  std::optional<PsfFont> font;
+  if (options.format == CaptureFormat::kPng) {
+    try {
+      font = load_psf_font(options.font_path);
+    } catch (const FontError& e) {
+      throw Failure{2, e.what()};
+    }
+  }
+
+  std::filesystem::path folder;
+  if (options.wait == WaitChoice::kAll) {
+    if (options.output == "-") throw Failure{2, "--wait all writes a folder of files; give a folder to -o"};
+    folder = options.output;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error || !std::filesystem::is_directory(folder)) {
+      throw Failure{2, "cannot make the folder " + options.output + (error ? ": " + error.message() : ": not a folder")};
+    }
+  }
+
+  RunSettings settings;
+  settings.keys = options.keys;
+  settings.ticks = options.ticks;
+  switch (options.wait) {
+    case WaitChoice::kNumber:
+      settings.keep_wait = [n = options.wait_number](int wait) { return wait == n; };
+      break;
+    case WaitChoice::kAll:
+      settings.keep_wait = [](int) { return true; };
+      break;
+    case WaitChoice::kEnd:
+      break;
+  }
+  const RunResult result = run_headless(script, settings);
+
+  switch (options.wait) {
+    case WaitChoice::kNumber:
+      if (result.waits.empty()) {
+        throw Failure{1, "wait " + std::to_string(options.wait_number) + " never came: the run stopped at wait " +
+                             std::to_string(result.waits_reached) +
+                             (result.ending == Ending::kKeysRanOut ? " when the keys ran out" : ", where the program ended")};
+      }
+      write_capture(options.output, result.waits.front().screen, options, font, out);
+      break;
+    case WaitChoice::kAll:
+      for (const WaitScreen& w : result.waits) {
+        write_capture((folder / wait_file_name(w.wait, options.format)).string(), w.screen, options, font, out);
+      }
+      write_capture((folder / end_file_name(options.format)).string(), result.end_screen, options, font, out);
+      break;
+    case WaitChoice::kEnd:
+      write_capture(options.output, result.end_screen, options, font, out);
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int run_capture_tool(std::span<const std::string> args, const Script& script, std::ostream& out, std::ostream& err) {
+  try {
+    const CaptureOptions options = parse_capture_options(args);
+    if (options.help) {
+      out << capture_help();
+      return 0;
+    }
+    return run(options, script, out);
+  } catch (const UsageError& e) {
+    err << kToolName << ": " << e.what() << '\n';
+    return 2;
+  } catch (const Failure& f) {
+    err << kToolName << ": " << f.message << '\n';
+    return f.status;
+  }
+}
+
+}  // namespace tools

@@ -1,0 +1,21 @@
+// The whole of drevakosh-capture, apart from the script it runs, so that
+// tests can drive it.
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "tools/headless_run.h"
+
+namespace tools {
+
+inline constexpr const char* kToolName = "drevakosh-capture";
+
+// Runs the tool on its arguments (without the program name). Output for
+// "-o -" and --help goes to out; errors are one line on err. Returns the
+// exit status: 0 written, 1 the wait asked for never came, 2 a bad command
+// line, a missing font or a file that cannot be written.
+int run_capture_tool(std::span<const std::string> args, const Script& script, std::ostream& out, std::ostream& err);
+
+}  // namespace tools

@@ -1,0 +1,226 @@
+#include "tools/capture_options.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "console/clock_random.h"
+#include "tools/key_notation.h"
+#include "tools/psf_font.h"
+
+namespace tools {
+
+namespace {
+
+bool ends_with(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+// A whole number made only of digits, or -1.
+long parse_digits(std::string_view s) {
+  if (s.empty() || s.size() > 9) return -1;
+  long value = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || end != s.data() + s.size()) return -1;
+  return value;
+}
+
+const char* extension(CaptureFormat format) {
+  switch (format) {
+    case CaptureFormat::kPng:
+      return ".png";
+    case CaptureFormat::kText:
+      return ".txt";
+    case CaptureFormat::kAnsi:
+      return ".ans";
+  }
+  return ".png";
+}
+
+}  // namespace
+
+double parse_time_of_day(std::string_view text) {
+  const auto bad = [&] {
+    return UsageError("bad --time '" + std::string(text) + "': give HH:MM:SS.ss from 00:00:00 to 23:59:59.99");
+  };
+  const std::size_t c1 = text.find(':');
+  if (c1 == std::string_view::npos) throw bad();
+  const std::size_t c2 = text.find(':', c1 + 1);
+  const std::string_view hh = text.substr(0, c1);
+  const std::string_view mm = text.substr(c1 + 1, c2 == std::string_view::npos ? std::string_view::npos : c2 - c1 - 1);
+  std::string_view ss = c2 == std::string_view::npos ? std::string_view("00") : text.substr(c2 + 1);
+  std::string_view fraction;
+  if (const std::size_t dot = ss.find('.'); dot != std::string_view::npos) {
+    fraction = ss.substr(dot + 1);
+    ss = ss.substr(0, dot);
+    if (fraction.empty()) throw bad();
+  }
+  if (hh.size() != 2 || mm.size() != 2 || ss.size() != 2) throw bad();
+  const long h = parse_digits(hh);
+  const long m = parse_digits(mm);
+  const long s = parse_digits(ss);
+  if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) throw bad();
+  double seconds = static_cast<double>(h * 3600 + m * 60 + s);
+  if (!fraction.empty()) {
+    const long f = parse_digits(fraction);
+    if (f < 0) throw bad();
+    double scale = 1.0;
+    for (std::size_t i = 0; i < fraction.size(); ++i) scale *= 10.0;
+    seconds += static_cast<double>(f) / scale;
+  }
+  return seconds;
+}
+
+CaptureOptions parse_capture_options(std::span<const std::string> args) {
+  CaptureOptions options;
+  options.ticks = console::ticks_at(12 * 3600.0);
+  options.font_path = kDefaultFontPath;
+  bool format_given = false;
+  bool output_given = false;
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      return options;
+    }
+    // Options take their value as the next argument or after '='.
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (arg.starts_with("--")) {
+      if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
+        name = arg.substr(0, eq);
+        value = arg.substr(eq + 1);
+      }
+    }
+    const auto take_value = [&]() -> std::string {
+      if (value) return *value;
+      if (i + 1 >= args.size()) throw UsageError("option " + name + " needs a value");
+      return args[++i];
+    };
+
+    if (name == "--keys") {
+      try {
+        options.keys = parse_keys(take_value());
+      } catch (const KeyNotationError& e) {
+        throw UsageError(std::string("bad --keys: ") + e.what());
+      }
+    } else if (name == "--time") {
+      options.ticks = console::ticks_at(parse_time_of_day(take_value()));
+    } else if (name == "--wait") {
+      const std::string v = take_value();
+      if (v == "all") {
+        options.wait = WaitChoice::kAll;
+      } else if (v == "end") {
+        options.wait = WaitChoice::kEnd;
+      } else {
+        const long n = parse_digits(v);
+        if (n < 1) throw UsageError("bad --wait '" + v + "': give a wait number from 1, all or end");
+        options.wait = WaitChoice::kNumber;
+        options.wait_number = static_cast<int>(n);
+      }
+    } else if (name == "--format") {
+      const std::string v = take_value();
+      if (v == "png") {
+        options.format = CaptureFormat::kPng;
+      } else if (v == "text") {
+        options.format = CaptureFormat::kText;
+      } else if (v == "ansi") {
+        options.format = CaptureFormat::kAnsi;
+      } else {
+        throw UsageError("bad --format '" + v + "': give png, text or ansi");
+      }
+      format_given = true;
+    } else if (name == "--blink-phase") {
+      const std::string v = take_value();
+      if (v == "visible") {
+        options.blink = BlinkPhase::kVisible;
+      } else if (v == "hidden") {
+        options.blink = BlinkPhase::kHidden;
+      } else {
+        throw UsageError("bad --blink-phase '" + v + "': give visible or hidden");
+      }
+    } else if (name == "--font") {
+      options.font_path = take_value();
+    } else if (name == "-o" || name == "--output") {
+      options.output = take_value();
+      if (options.output.empty()) throw UsageError("option " + name + " needs a path");
+      output_given = true;
+    } else if (arg.starts_with("-")) {
+      throw UsageError("unknown option '" + name + "' (see --help)");
+    } else {
+      throw UsageError("unexpected argument '" + arg + "' (see --help)");
+    }
+  }
+  if (!output_given) throw UsageError("missing -o PATH: say where to write the capture (see --help)");
+  if (!format_given && options.wait != WaitChoice::kAll) {
+    if (ends_with(options.output, ".txt")) {
+      options.format = CaptureFormat::kText;
+    } else if (ends_with(options.output, ".ans") || ends_with(options.output, ".ansi")) {
+      options.format = CaptureFormat::kAnsi;
+    }
+  }
+  return options;
+}
+
+std::string wait_file_name(int wait, CaptureFormat format) {
+  char name[32];
+  std::snprintf(name, sizeof name, "wait-%03d%s", wait, extension(format));
+  return name;
+}
+
+std::string end_file_name(CaptureFormat format) { return std::string("end") + extension(format); }
+
+std::string capture_help() {
+  return std::string(
+             "Usage: drevakosh-capture [OPTIONS] -o PATH\n"
+             "Runs the program without a terminal, with the keys given and the clock\n"
+             "fixed, and writes its screen at a chosen key wait as a PNG picture, as\n"
+             "UTF-8 text or as a colour stream for a terminal.\n"
+             "\n"
+             "Options:\n"
+             "  --keys KEYS          the keys the program reads, in order (see below);\n"
+             "                       when they run out the run stops at that wait\n"
+             "  --time HH:MM:SS.ss   the time of day the clock reads for the whole run\n"
+             "                       (default 12:00:00); it places the dialogue lines\n"
+             "  --wait N|all|end     N: the screen at the N-th key wait (1 is the title\n"
+             "                       screen); all: every wait into the folder PATH as\n"
+             "                       wait-001.png ... and the end as end.png; end: the\n"
+             "                       screen when the program ends or hands over, with\n"
+             "                       its error report if there is one (default)\n"
+             "  --format png|text|ansi\n"
+             "                       png: 9x16 character cells in the 16-colour palette\n"
+             "                       with a 16-pixel border; text: 25 lines of 80 UTF-8\n"
+             "                       characters; ansi: 24-bit colour for `cat`\n"
+             "                       (default: from the extension of PATH, .txt text,\n"
+             "                       .ans ANSI, else png)\n"
+             "  --blink-phase visible|hidden\n"
+             "                       draw blinking text (visible, default) or only its\n"
+             "                       background (hidden)\n"
+             "  --font PATH          the PSF font (default ") +
+         kDefaultFontPath + ",\n"
+                            "                       from the Debian package " +
+         kFontPackage +
+         ")\n"
+         "  -o, --output PATH    the file to write (a folder for --wait all; - is\n"
+         "                       standard output)\n"
+         "  -h, --help           this text\n"
+         "\n"
+         "Keys:\n" +
+         kKeyNotationHelp +
+         "\n"
+         "Examples:\n"
+         "  drevakosh-capture --wait 1 -o title.png\n"
+         "  drevakosh-capture --keys '<enter><enter>' --wait 3 -o menu.png\n"
+         "  drevakosh-capture --keys '  T' --wait 4 --blink-phase hidden -o colour.png\n"
+         "  drevakosh-capture --keys '  Y' --time 21:30:00 --wait all -o frames/\n"
+         "  drevakosh-capture --keys '  N' --format text -o handover.txt\n"
+         "  drevakosh-capture --keys '<space><space>C' --wait 4 --format ansi -o -\n"
+         "\n"
+         "Without the game module file the hand-over ends in the error report\n"
+         "\"Error 53 at pgm-ctr: 10566\", as the program shows it.\n"
+         "\n"
+         "Exit status: 0 written; 1 the run never came to the wait asked for;\n"
+         "2 a bad command line, a missing font or a file that cannot be written.\n";
+}
+
+}  // namespace tools

@@ -1,0 +1,235 @@
+// Shared pieces of the script tests: a headless run of the script that keeps
+// the screen shown at every key wait, and an expected screen written as
+// regions (rows, columns, glyph or text, colours) that lists the differing
+// cells when it does not match.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "console/errors.h"
+#include "console/program.h"
+#include "console/runtime.h"
+#include "console/screen.h"
+#include "console/strings.h"
+#include "platform/headless.h"
+#include "script/program.h"
+
+namespace script_test {
+
+// The attribute byte of a colour pair as the script names it: fg 0-15, or
+// 16-31 for colour fg - 16 blinking; bg 0-7.
+constexpr std::uint8_t on(int fg, int bg) {
+  const int blink = fg >= 16 ? 0x80 : 0;
+  return static_cast<std::uint8_t>(blink | (bg & 7) << 4 | (fg & 15));
+}
+
+inline constexpr std::uint8_t kBlank = ' ';
+inline constexpr std::uint8_t kDarkShade = 178;  // ▓
+inline constexpr std::uint8_t kQuote = 34;
+
+// Code page 437 bytes of a text written in UTF-8.
+inline std::string cp437(std::string_view utf8) { return std::string(console::text(utf8).view()); }
+
+// The 80 glyphs of a row.
+inline std::string row_text(const console::Console& screen, int row) {
+  std::string glyphs;
+  for (int column = 1; column <= console::kColumns; ++column) glyphs += static_cast<char>(screen.at(row, column).glyph);
+  return glyphs;
+}
+
+// The row's glyphs without the blanks at its end.
+inline std::string row_words(const console::Console& screen, int row) {
+  std::string glyphs = row_text(screen, row);
+  glyphs.erase(glyphs.find_last_not_of(' ') + 1);
+  return glyphs;
+}
+
+// The last column of the row that is not a blank; 0 for a blank row.
+inline int end_column(const console::Console& screen, int row) {
+  return static_cast<int>(row_words(screen, row).size());
+}
+
+// What a test expects of a screen, painted region by region; a later region
+// overrides an earlier one, and cells that no region covers are not checked.
+class ExpectedScreen {
+ public:
+  // Every cell of rows top-bottom, columns left-right holds glyph in attribute.
+  ExpectedScreen& fill(int top, int bottom, int left, int right, std::uint8_t glyph, std::uint8_t attribute) {
+    for_cells(top, bottom, left, right, [&](Want& want) { want = Want{glyph, attribute, {}}; });
+    return *this;
+  }
+  // Any glyphs, in attribute.
+  ExpectedScreen& colours(int top, int bottom, int left, int right, std::uint8_t attribute) {
+    for_cells(top, bottom, left, right, [&](Want& want) { want = Want{{}, attribute, {}}; });
+    return *this;
+  }
+  // Blanks on background bg; their foreground and blink bit do not show
+  // (cleared cells keep those of the moment they were cleared).
+  ExpectedScreen& blank_on(int top, int bottom, int left, int right, int bg) {
+    for_cells(top, bottom, left, right, [&](Want& want) { want = Want{kBlank, {}, bg}; });
+    return *this;
+  }
+  // A text written in UTF-8, from row, column on, in one attribute.
+  ExpectedScreen& text(int row, int column, std::string_view utf8, std::uint8_t attribute) {
+    const std::string glyphs = cp437(utf8);
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+      const int c = column + static_cast<int>(i);
+      for_cells(row, row, c, c, [&](Want& want) { want = Want{static_cast<std::uint8_t>(glyphs[i]), attribute, {}}; });
+    }
+    return *this;
+  }
+
+  // Compares cell by cell and lists the cells that differ.
+  ::testing::AssertionResult matches(const console::Console& screen) const {
+    std::ostringstream differences;
+    int count = 0;
+    for (int row = 1; row <= console::kRows; ++row) {
+      for (int column = 1; column <= console::kColumns; ++column) {
+        const Want& want = wants_[index(row, column)];
+        const console::Cell& got = screen.at(row, column);
+        bool same = true;
+        if (want.glyph && *want.glyph != got.glyph) same = false;
+        if (want.attribute && *want.attribute != got.attribute) same = false;
+        if (want.background && console::background_of(got.attribute) != *want.background) same = false;
+        if (same) continue;
+        if (++count <= 40) {
+          differences << "\n  row " << row << " column " << column << ": want " << describe(want) << ", got glyph "
+                       << int(got.glyph) << glyph_char(got.glyph) << " attribute 0x" << std::hex << int(got.attribute)
+                       << std::dec;
+        }
+      }
+    }
+    if (count == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << count << " cells differ:" << differences.str()
+                                         << (count > 40 ? "\n  ..." : "");
+  }
+
+ private:
+  struct Want {
+    std::optional<std::uint8_t> glyph;
+    std::optional<std::uint8_t> attribute;
+    std::optional<int> background;
+  };
+
+  static int index(int row, int column) { return (row - 1) * console::kColumns + (column - 1); }
+  template <class Paint>
+  void for_cells(int top, int bottom, int left, int right, Paint paint) {
+    for (int row = top; row <= bottom; ++row) {
+      for (int column = left; column <= right; ++column) paint(wants_[index(row, column)]);
+    }
+  }
+  static std::string glyph_char(std::uint8_t glyph) {
+    if (glyph < 32 || glyph > 126) return "";
+    return std::string(" '") + static_cast<char>(glyph) + "'";
+  }
+  static std::string describe(const Want& want) {
+    std::ostringstream out;
+    if (want.glyph) out << "glyph " << int(*want.glyph) << glyph_char(*want.glyph) << " ";
+    if (want.attribute) out << "attribute 0x" << std::hex << int(*want.attribute) << std::dec;
+    if (want.background) out << "background " << *want.background;
+    return out.str();
+  }
+
+  std::array<Want, console::kRows * console::kColumns> wants_{};
+};
+
+// How a run of the script ended.
+enum class Ending { kProgramEnd, kHandedOver, kRuntimeError };
+
+// The terminal bytes that make the script read these characters once Caps
+// Lock is on: the letter keys without Shift send small letters and arrive as
+// capitals, with Shift the other way round; every other code is unchanged.
+inline std::vector<std::uint8_t> key_presses(std::string_view read) {
+  std::vector<std::uint8_t> bytes;
+  for (char c : read) {
+    auto b = static_cast<std::uint8_t>(c);
+    if (b >= 'A' && b <= 'Z') {
+      b = static_cast<std::uint8_t>(b - 'A' + 'a');
+    } else if (b >= 'a' && b <= 'z') {
+      b = static_cast<std::uint8_t>(b - 'a' + 'A');
+    }
+    bytes.push_back(b);
+  }
+  return bytes;
+}
+
+// One headless run: keys given one per wait (the characters as the script
+// reads them), the clock fixed at noon unless a test moves it, and no
+// module file unless one is named.
+class Session {
+ public:
+  explicit Session(std::string_view read, std::vector<std::string> files = {})
+      : keys(key_presses(read)), loader(std::move(files)), rt(keys, clock, loader) {
+    keys.on_wait = [this] {
+      shown.push_back(rt.console());
+      if (before_wait) before_wait(keys.waits());
+    };
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Runs the whole script until it ends (at the latest when the keys are
+  // used up).
+  void run() {
+    run_body([this] { script::run(rt); });
+  }
+  // Runs one screen alone, with Caps Lock on as the program start leaves it.
+  void run_screen(void (*screen)(console::Runtime&)) {
+    rt.set_keyboard_flags(64);
+    run_body([&] { screen(rt); });
+  }
+
+  // The screen while the script waited for its n-th key (1-based).
+  const console::Console& at_wait(int n) const {
+    EXPECT_LE(n, static_cast<int>(shown.size())) << "the script waited only " << shown.size() << " times";
+    if (n > static_cast<int>(shown.size())) return rt.console();
+    return shown[static_cast<std::size_t>(n - 1)];
+  }
+  // The screen with the report of the run-time error the run ended with,
+  // as the entry writes it.
+  console::Console reported() const {
+    console::Console screen = rt.console();
+    if (error) console::write_error_report(screen, *error);
+    return screen;
+  }
+
+  platform::ScriptedKeys keys;
+  platform::FixedClock clock;
+  platform::RecordingLoader loader;
+  console::Runtime rt;
+
+  std::vector<console::Console> shown;       // the screen at each wait, in order
+  std::function<void(int wait)> before_wait;  // called at each wait after the screen is kept
+  std::optional<Ending> ending;
+  std::string handed_over_to;
+  std::optional<console::RuntimeError> error;
+
+ private:
+  template <class Body>
+  void run_body(Body body) {
+    try {
+      body();
+      ADD_FAILURE() << "the script returned instead of ending";
+    } catch (const console::ProgramEnd&) {
+      ending = Ending::kProgramEnd;
+    } catch (const platform::HandedOver& handed) {
+      ending = Ending::kHandedOver;
+      handed_over_to = handed.path;
+    } catch (const console::RuntimeError& raised) {
+      ending = Ending::kRuntimeError;
+      error = raised;
+    }
+  }
+};
+
+}  // namespace script_test

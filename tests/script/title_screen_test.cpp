@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "tests/script/screen_check.h"
+
+namespace script_test {
+namespace {
+
+constexpr std::uint8_t kBar = on(7, 1);
+constexpr std::uint8_t kBackdrop = on(1, 7);
+constexpr std::uint8_t kBox = on(15, 1);
+constexpr std::uint8_t kShade = on(8, 8);  // dark grey on black
+constexpr std::uint8_t kBlack = on(0, 0);
+
+// The finished title screen, region by region.
+ExpectedScreen finished_title_screen() {
+  ExpectedScreen screen;
+  screen.fill(1, 1, 1, 80, kBlank, kBar)
+      .text(1, 1, "ßETA Ver. v0.04 @DREVA KOSH@", kBar)
+      .colours(1, 1, 38, 76, kBar)  // the maker line, checked on its own
+      .fill(2, 22, 1, 80, kDarkShade, kBackdrop)
+      // The big box, 79 cells wide: column 80 stays backdrop.
+      .fill(3, 3, 1, 1, 201, kBox)
+      .fill(3, 3, 2, 78, 205, kBox)
+      .fill(3, 3, 79, 79, 187, kBox)
+      .fill(4, 7, 1, 1, 186, kBox)
+      .fill(4, 7, 2, 78, kBlank, kBox)
+      .fill(4, 7, 79, 79, 186, kBox)
+      .text(5, 28, "░ D R E V A   K O S H ░", kBox)
+      .fill(8, 8, 1, 1, 200, kBox)
+      .fill(8, 8, 2, 78, 205, kBox)
+      .fill(8, 8, 79, 79, 188, kBox)
+      .fill(9, 9, 2, 79, kDarkShade, kShade)
+      // The small box and its shade, two columns to the right and one row below.
+      .fill(11, 11, 24, 24, 201, kBox)
+      .fill(11, 11, 25, 54, 205, kBox)
+      .fill(11, 11, 55, 55, 187, kBox)
+      .fill(12, 16, 24, 24, 186, kBox)
+      .fill(12, 16, 25, 54, kBlank, kBox)
+      .fill(12, 16, 55, 55, 186, kBox)
+      .fill(17, 17, 24, 24, 200, kBox)
+      .fill(17, 17, 25, 54, 205, kBox)
+      .fill(17, 17, 55, 55, 188, kBox)
+      .fill(12, 17, 56, 57, kDarkShade, kShade)
+      .fill(18, 18, 26, 57, kDarkShade, kShade)
+      .text(13, 31, "Enter Disk ID  [", kBox)
+      .text(13, 51, "]", kBox)
+      .text(15, 31, "*NOTE* THIS IS FOR", kBox)
+      .text(16, 29, " FUTURE VERSIONS ONLY.", kBox)
+      .fill(23, 23, 1, 80, kBlank, kBlack)
+      .fill(24, 24, 1, 80, kBlank, kBackdrop)
+      .fill(25, 25, 1, 80, kBlank, kBlack);
+  return screen;
+}
+
+TEST(TitleScreen, FinishedScreenMatchesItsTable) {
+  Session session("");
+  session.run();
+  const console::Console& shown = session.at_wait(1);
+  EXPECT_TRUE(finished_title_screen().matches(shown));
+
+  EXPECT_EQ(shown.at(1, 1).glyph, 225) << "ß is the code page 437 glyph 225";
+  EXPECT_EQ(shown.border_colour(), 0);
+  EXPECT_FALSE(shown.cursor_visible());
+  EXPECT_EQ(shown.cursor(), (console::Position{17, 1}));
+  EXPECT_EQ(shown.current_attribute(), kBox);
+}
+
+TEST(TitleScreen, MakerLineFillsColumns38To76OfTheBar) {
+  Session session("");
+  session.run();
+  const console::Console& shown = session.at_wait(1);
+  // Blanks before and after it, text at both of its ends: 39 characters.
+  for (int column : {29, 37, 77, 80}) EXPECT_EQ(shown.at(1, column).glyph, kBlank) << "column " << column;
+  EXPECT_NE(shown.at(1, 38).glyph, kBlank);
+  EXPECT_NE(shown.at(1, 76).glyph, kBlank);
+  for (int column = 38; column <= 76; ++column) {
+    EXPECT_GE(shown.at(1, column).glyph, 32) << "column " << column;
+    EXPECT_LE(shown.at(1, column).glyph, 126) << "column " << column;
+  }
+}
+
+TEST(TitleScreen, SwitchesCapsLockOnAndEverythingElseOff) {
+  Session session("");
+  session.rt.set_keyboard_flags(0xFF);  // whatever the state was before
+  session.run();
+  EXPECT_EQ(session.rt.keyboard().flags().value, 64);
+}
+
+}  // namespace
+}  // namespace script_test

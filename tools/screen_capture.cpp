@@ -1,6 +1,7 @@
 #include "tools/screen_capture.h"
 
 #include "console/cp437.h"
+#include "platform/renderer.h"
 
 namespace tools {
 
@@ -52,18 +53,6 @@ std::string screen_text(const console::Console& screen) {
   return out;
 }
 
-namespace {
-
-void append_rgb(std::string& out, const Rgb& c) {
-  out += std::to_string(c.r);
-  out += ';';
-  out += std::to_string(c.g);
-  out += ';';
-  out += std::to_string(c.b);
-}
-
-}  // namespace
-
 std::string screen_ansi(const console::Console& screen, BlinkPhase blink) {
   std::string out;
   for (int row = 1; row <= console::kRows; ++row) {
@@ -76,10 +65,10 @@ std::string screen_ansi(const console::Console& screen, BlinkPhase blink) {
       if (attribute != last) {
         out += "\x1b[0;";
         if (console::blinks(static_cast<std::uint8_t>(attribute))) out += "5;";
-        out += "38;2;";
-        append_rgb(out, kPalette[static_cast<std::size_t>(console::foreground_of(static_cast<std::uint8_t>(attribute)))]);
-        out += ";48;2;";
-        append_rgb(out, kPalette[static_cast<std::size_t>(console::background_of(static_cast<std::uint8_t>(attribute)))]);
+        const auto a = static_cast<std::uint8_t>(attribute);
+        out += platform::foreground_sgr(platform::ColourMode::kTrueColour, console::foreground_of(a));
+        out += ';';
+        out += platform::background_sgr(platform::ColourMode::kTrueColour, console::background_of(a));
         out += 'm';
         last = attribute;
       }

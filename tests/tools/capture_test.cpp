@@ -1,0 +1,607 @@
+// The capture tool: key notation, the font, the pictures, text and ANSI of
+// a screen, the headless run and the tool's command line.
+#include <png.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/clock_random.h"
+#include "console/cp437.h"
+#include "script/program.h"
+#include "tools/capture_main.h"
+#include "tools/capture_options.h"
+#include "tools/headless_run.h"
+#include "tools/key_notation.h"
+#include "tools/png_writer.h"
+#include "tools/psf_font.h"
+#include "tools/screen_capture.h"
+
+namespace tools {
+namespace {
+
+// ---------------------------------------------------------------- helpers
+
+constexpr Rgb kBlack{0x00, 0x00, 0x00};
+constexpr Rgb kBlue{0x00, 0x00, 0xAA};
+constexpr Rgb kRed{0xAA, 0x00, 0x00};
+constexpr Rgb kLightGrey{0xAA, 0xAA, 0xAA};
+constexpr Rgb kDarkGrey{0x55, 0x55, 0x55};
+constexpr Rgb kYellow{0xFF, 0xFF, 0x55};
+constexpr Rgb kWhite{0xFF, 0xFF, 0xFF};
+
+std::string describe(const Rgb& c) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%02X %02X %02X", c.r, c.g, c.b);
+  return buffer;
+}
+
+// The screen at one key wait of the real script.
+console::Console screen_at_wait(const std::vector<std::uint8_t>& keys, int wait) {
+  RunSettings settings;
+  settings.keys = keys;
+  settings.keep_wait = [wait](int w) { return w == wait; };
+  const RunResult result = run_headless(script::run, settings);
+  if (result.waits.empty()) {
+    ADD_FAILURE() << "wait " << wait << " not reached (" << result.waits_reached << " waits)";
+    return {};
+  }
+  return result.waits.front().screen;
+}
+
+std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+const PsfFont& font() {
+  static const PsfFont loaded = load_psf_font(kDefaultFontPath);
+  return loaded;
+}
+
+// A PNG file's pixels, read back with libpng.
+struct DecodedPng {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+  Rgb at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+};
+
+DecodedPng decode_png(const std::string& file_bytes) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  DecodedPng out;
+  if (!png_image_begin_read_from_memory(&image, file_bytes.data(), file_bytes.size())) {
+    ADD_FAILURE() << "not a PNG: " << image.message;
+    return out;
+  }
+  image.format = PNG_FORMAT_RGB;
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  out.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) ADD_FAILURE() << image.message;
+  return out;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A fresh folder under the test's temporary directory.
+std::filesystem::path scratch(const std::string& name) {
+  const auto path = std::filesystem::path(::testing::TempDir()) / ("capture_test_" + name);
+  std::filesystem::remove_all(path);
+  std::filesystem::create_directories(path);
+  return path;
+}
+
+// ---------------------------------------------------------- key notation
+
+TEST(KeyNotation, ReadsCharactersNamesAndCodes) {
+  struct Case {
+    const char* notation;
+    std::vector<std::uint8_t> codes;
+  };
+  const Case cases[] = {
+      {"YNQ", {'Y', 'N', 'Q'}},
+      {"y t", {'y', ' ', 't'}},
+      {"", {}},
+      {"<enter><esc><space><tab><bs>", {13, 27, 32, 9, 8}},
+      {"<up><down><left><right><home><end><pgup><pgdn><ins><del>", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"<f1><F5><f10><f12>", {0, 0, 0, 0}},
+      {"<ctrl-a><ctrl-c><Ctrl-Z>", {1, 3, 26}},
+      {"<0><65><255><007>", {0, 65, 255, 7}},
+      {"<lt><<>a", {'<', '<', 'a'}},
+      {"a>b", {'a', '>', 'b'}},
+      {"<ENTER>x", {13, 'x'}},
+      {"ß░", {225, 176}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parse_keys(c.notation), c.codes) << c.notation;
+  }
+}
+
+TEST(KeyNotation, BadNotationSaysWhatAndWhere) {
+  struct Case {
+    const char* notation;
+    std::size_t position;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {"ab<nope>", 3, "<nope>"},
+      {"<f13>", 1, "<f13>"},
+      {"<f0>", 1, "<f0>"},
+      {"<ctrl-1>", 1, "<ctrl-1>"},
+      {"x<>", 2, "<>"},
+      {"<256>", 1, "0-255"},
+      {"YN<enter", 3, "unclosed"},
+      {"a<b<c>", 2, "unclosed"},
+      {"€", 1, "code page 437"},
+      {"ab\xff", 3, "UTF-8"},
+  };
+  for (const Case& c : cases) {
+    try {
+      parse_keys(c.notation);
+      ADD_FAILURE() << c.notation << " was accepted";
+    } catch (const KeyNotationError& e) {
+      EXPECT_EQ(e.position(), c.position) << c.notation;
+      const std::string message = e.what();
+      EXPECT_NE(message.find(c.mentions), std::string::npos) << c.notation << ": " << message;
+      EXPECT_NE(message.find("position " + std::to_string(c.position)), std::string::npos) << message;
+    }
+  }
+}
+
+// ----------------------------------------------------------------- font
+
+// An uncompressed PSF1 font whose Unicode table names each glyph g as
+// code page 437's character g, except where changed.
+std::string synthetic_psf(std::uint8_t mode = 0x02, int changed_glyph = -1, char32_t changed_to = 0) {
+  std::string out = {'\x36', '\x04', static_cast<char>(mode), '\x10'};
+  for (int g = 0; g < 256; ++g) out.append(16, static_cast<char>(g));
+  if ((mode & 0x02) == 0) return out;
+  const auto put16 = [&](std::uint32_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+  };
+  for (int g = 0; g < 256; ++g) {
+    put16(g == changed_glyph ? changed_to : console::kCp437ToUnicode[static_cast<std::size_t>(g)]);
+    put16(0xFFFF);
+  }
+  return out;
+}
+
+TEST(PsfFont, AcceptsCodePage437OrderAndRefusesAnyOther) {
+  const PsfFont good = parse_psf_font(synthetic_psf(), "good");
+  EXPECT_EQ(good.glyphs[201][0], 201);
+
+  struct Case {
+    std::string bytes;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {synthetic_psf(0x02, 201, 0x2557), "glyph 201 is not U+2554"},
+      {synthetic_psf(0x00), "no Unicode table"},
+      {std::string("\x72\xb5\x4a\x86") + std::string(64, '\0'), "not a PSF version 1"},
+      {synthetic_psf().substr(0, 1000), "cut short"},
+  };
+  for (const Case& c : cases) {
+    try {
+      parse_psf_font(c.bytes, "f.psf");
+      ADD_FAILURE() << "accepted; expected: " << c.mentions;
+    } catch (const FontError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(PsfFont, MissingFileNamesThePackage) {
+  try {
+    load_psf_font("/nonexistent/default8x16.psf.gz");
+    ADD_FAILURE() << "no error";
+  } catch (const FontError& e) {
+    EXPECT_NE(std::string(e.what()).find("console-data"), std::string::npos) << e.what();
+  }
+}
+
+TEST(PsfFont, TheInstalledFontDrawsTheDoubleLineCorner) {
+  // ╔ (201): nothing in the top row, two horizontal strokes reaching the
+  // right edge and two vertical strokes reaching the bottom.
+  const PsfFont& f = font();
+  const auto runs = [](auto lit) {
+    int count = 0;
+    for (int i = 0; i < 16; ++i) count += (lit(i) && (i == 0 || !lit(i - 1))) ? 1 : 0;
+    return count;
+  };
+  EXPECT_EQ(runs([&](int x) { return x < 8 && f.pixel(201, 0, x); }), 0);
+  EXPECT_EQ(runs([&](int y) { return f.pixel(201, y, 7); }), 2);
+  EXPECT_EQ(runs([&](int x) { return x < 8 && f.pixel(201, 15, x); }), 2);
+}
+
+// -------------------------------------------------------------- pictures
+
+// Checks every pixel of one cell against the font's glyph in fg on bg,
+// including the ninth column.
+void expect_cell(const Image& image, int row, int column, std::uint8_t glyph, Rgb fg, Rgb bg, bool ninth_repeats) {
+  int differing = 0;
+  for (int y = 0; y < kCellHeight; ++y) {
+    for (int x = 0; x < kCellWidth; ++x) {
+      const bool lit = x < 8 ? font().pixel(glyph, y, x) : (ninth_repeats && font().pixel(glyph, y, 7));
+      const Rgb want = lit ? fg : bg;
+      const Rgb got = image.at(cell_x(column) + x, cell_y(row) + y);
+      if (got != want && ++differing <= 3) {
+        ADD_FAILURE() << "cell " << row << "," << column << " pixel " << x << "," << y << ": " << describe(got)
+                      << ", want " << describe(want);
+      }
+    }
+  }
+}
+
+TEST(RenderScreen, TitleScreenCellsInTheirGlyphsAndPaletteColours) {
+  const console::Console title = screen_at_wait({}, 1);
+  const Image image = render_screen(title, font(), BlinkPhase::kVisible);
+  ASSERT_EQ(image.width(), 2 * kBorderPixels + 720);
+  ASSERT_EQ(image.height(), 2 * kBorderPixels + 400);
+
+  // Big box corners and frame, white on blue; 201, 187, 205 are line codes
+  // whose ninth column repeats the eighth, 186 is not.
+  expect_cell(image, 3, 1, 201, kWhite, kBlue, true);
+  expect_cell(image, 3, 2, 205, kWhite, kBlue, true);
+  expect_cell(image, 3, 79, 187, kWhite, kBlue, false);
+  expect_cell(image, 4, 1, 186, kWhite, kBlue, false);
+  expect_cell(image, 8, 1, 200, kWhite, kBlue, true);
+  // Backdrop ▓ blue on light grey, shade ▓ dark grey on black.
+  expect_cell(image, 2, 40, 178, kBlue, kLightGrey, false);
+  expect_cell(image, 9, 40, 178, kDarkGrey, kBlack, false);
+  // The light grey band on row 24 and the black row 23.
+  expect_cell(image, 24, 1, ' ', kBlue, kLightGrey, false);
+  expect_cell(image, 23, 80, ' ', kBlack, kBlack, false);
+
+  // The border is black all round the text area.
+  for (const auto& [x, y] : {std::pair{0, 0}, {kBorderPixels - 1, kBorderPixels - 1}, {image.width() - 1, image.height() - 1},
+                             {image.width() / 2, image.height() - kBorderPixels}}) {
+    EXPECT_EQ(image.at(x, y), kBlack) << x << "," << y;
+  }
+}
+
+TEST(RenderScreen, BorderColourAndBlinkPhases) {
+  // The notice screen: blue border, the title line blinking yellow on red.
+  const console::Console notice = screen_at_wait(bytes(" "), 2);
+  const Image visible = render_screen(notice, font(), BlinkPhase::kVisible);
+  const Image hidden = render_screen(notice, font(), BlinkPhase::kHidden);
+  for (const auto& [x, y] : {std::pair{0, 0}, {kImageWidth - 1, 0}, {0, kImageHeight - 1}, {kImageWidth / 2, kImageHeight - 1}}) {
+    EXPECT_EQ(visible.at(x, y), kBlue) << x << "," << y;
+  }
+  // Row 5 column 30 is the "D" of the blinking title.
+  expect_cell(visible, 5, 30, 'D', kYellow, kRed, false);
+  expect_cell(hidden, 5, 30, ' ', kRed, kRed, false);
+  // "ßETA Ver 0.04" on row 6 does not blink.
+  expect_cell(hidden, 6, 33, 225, kWhite, kRed, false);
+}
+
+TEST(Png, EncodedFileDecodesToTheSamePixels) {
+  Image image(3, 2, kBlue);
+  image.at(0, 0) = kYellow;
+  image.at(2, 1) = Rgb{1, 2, 3};
+  const DecodedPng decoded = decode_png(encode_png(image));
+  ASSERT_EQ(decoded.width, 3);
+  ASSERT_EQ(decoded.height, 2);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(decoded.at(x, y), image.at(x, y)) << x << "," << y;
+  }
+}
+
+// ------------------------------------------------------------ text, ANSI
+
+// The finished title screen as its table describes it, in code page 437
+// codes. Row 1 columns 38-76 hold the maker line, whose wording is ours to
+// choose; it is taken from the capture and only its place is checked.
+std::vector<std::string> expected_title_rows(const std::string& maker_line) {
+  std::vector<std::string> rows(26, std::string(80, ' '));
+  const auto fill = [&](int row, int from, int to, char glyph) {
+    for (int c = from; c <= to; ++c) rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(c - 1)] = glyph;
+  };
+  const auto put = [&](int row, int column, std::string_view utf8) {
+    const std::string text = console::cp437_from_utf8(utf8);
+    rows[static_cast<std::size_t>(row)].replace(static_cast<std::size_t>(column - 1), text.size(), text);
+  };
+  const char shade = '\xB2';
+  for (int row = 2; row <= 22; ++row) fill(row, 1, 80, shade);  // backdrop and shades alike
+  put(1, 1, "ßETA Ver. v0.04 @DREVA KOSH@");
+  put(1, 38, maker_line);
+  // Big box, rows 3-8, columns 1-79.
+  put(3, 1, "╔" + [] { std::string s; for (int i = 0; i < 77; ++i) s += "═"; return s; }() + "╗");
+  for (int row = 4; row <= 7; ++row) {
+    fill(row, 2, 78, ' ');
+    put(row, 1, "║");
+    put(row, 79, "║");
+  }
+  put(5, 28, "░ D R E V A   K O S H ░");
+  put(8, 1, "╚" + [] { std::string s; for (int i = 0; i < 77; ++i) s += "═"; return s; }() + "╝");
+  // Small box, rows 11-17, columns 24-55.
+  put(11, 24, "╔" + [] { std::string s; for (int i = 0; i < 30; ++i) s += "═"; return s; }() + "╗");
+  for (int row = 12; row <= 16; ++row) {
+    fill(row, 25, 54, ' ');
+    put(row, 24, "║");
+    put(row, 55, "║");
+  }
+  put(13, 31, "Enter Disk ID  [");
+  put(13, 51, "]");
+  put(15, 31, "*NOTE* THIS IS FOR");
+  put(16, 29, " FUTURE VERSIONS ONLY.");
+  put(17, 24, "╚" + [] { std::string s; for (int i = 0; i < 30; ++i) s += "═"; return s; }() + "╝");
+  // Rows 23-25 blank.
+  rows.erase(rows.begin());
+  return rows;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(ScreenText, TitleScreenMatchesItsTable) {
+  const console::Console title = screen_at_wait({}, 1);
+  const std::string text = screen_text(title);
+  const std::vector<std::string> lines = lines_of(text);
+  ASSERT_EQ(lines.size(), 25u);
+  ASSERT_EQ(text.back(), '\n');
+
+  std::string maker;
+  for (int c = 38; c <= 76; ++c) maker += console::utf8_of_glyph(title.at(1, c).glyph);
+  const std::vector<std::string> expected = expected_title_rows(maker);
+  for (std::size_t r = 0; r < 25; ++r) {
+    std::string want;
+    for (char c : expected[r]) want += console::utf8_of_glyph(static_cast<std::uint8_t>(c));
+    EXPECT_EQ(lines[r], want) << "row " << r + 1;
+  }
+  // The maker line fills its 39 columns: it starts at 38 and ends at 76.
+  EXPECT_NE(title.at(1, 38).glyph, ' ');
+  EXPECT_NE(title.at(1, 76).glyph, ' ');
+}
+
+TEST(ScreenAnsi, RowsInTrueColourWithResetsAndBlink) {
+  const console::Console notice = screen_at_wait(bytes(" "), 2);
+  const std::string visible = screen_ansi(notice, BlinkPhase::kVisible);
+  const std::string hidden = screen_ansi(notice, BlinkPhase::kHidden);
+  const std::vector<std::string> rows = lines_of(visible);
+  ASSERT_EQ(rows.size(), 25u);
+  for (const std::string& row : rows) {
+    EXPECT_TRUE(row.ends_with("\x1b[0m")) << row;
+  }
+  // Row 1: the banner, light grey (AA AA AA) on blue (00 00 AA).
+  EXPECT_TRUE(rows[0].starts_with("\x1b[0;38;2;170;170;170;48;2;0;0;170m   ßETA Ver 0.04 @DREVA KOSH@")) << rows[0];
+  // Row 5: the title blinks yellow (FF FF 55) on red (AA 00 00).
+  const std::string blink_sgr = "\x1b[0;5;38;2;255;255;85;48;2;170;0;0m. . . .  D R E V A";
+  EXPECT_NE(rows[4].find(blink_sgr), std::string::npos) << rows[4];
+  // Hidden: the same cells are red blanks with no blink.
+  const std::vector<std::string> hidden_rows = lines_of(hidden);
+  ASSERT_EQ(hidden_rows.size(), 25u);
+  EXPECT_EQ(hidden_rows[4].find(";5;"), std::string::npos);
+  EXPECT_EQ(hidden_rows[4].find("D R E V A"), std::string::npos);
+  EXPECT_NE(hidden_rows[4].find("48;2;170;0;0m"), std::string::npos);
+}
+
+// ----------------------------------------------------------- headless run
+
+TEST(HeadlessRun, KeysReachTheProgramAsWritten) {
+  // Caps Lock is on: a listed "Y" must arrive as "Y", "y" as "y".
+  struct Case {
+    std::uint8_t flags;
+    const char* keys;
+  };
+  for (const Case c : {Case{64, "YyQ5<"}, Case{0, "YyQ5<"}}) {
+    std::string read;
+    RunSettings settings;
+    settings.keys = bytes(c.keys);
+    run_headless(
+        [&](console::Runtime& rt) {
+          rt.set_keyboard_flags(c.flags);
+          while (true) read += rt.read_keys(1).view();
+        },
+        settings);
+    EXPECT_EQ(read, c.keys) << "flags " << int(c.flags);
+  }
+}
+
+TEST(HeadlessRun, MenuKeysTakeTheirWay) {
+  // "T" at the menu shows the colour test; "t" only redraws the menu.
+  const std::string capital = screen_text(screen_at_wait(bytes("  T"), 4));
+  const std::string small = screen_text(screen_at_wait(bytes("  t"), 4));
+  EXPECT_EQ(lines_of(capital)[14].substr(29, 17), "COLORED CODE = 2 ");
+  EXPECT_NE(lines_of(small)[12].find("WOULD YOU LIKE TO SEE THE INTRODUCTION (Y/N)"), std::string::npos);
+}
+
+TEST(HeadlessRun, EndingsAndTheEndScreen) {
+  struct Case {
+    const char* keys;
+    Ending ending;
+    int waits;
+    int border;
+    int report_row;  // 0 => no report
+  };
+  const Case cases[] = {
+      {"", Ending::kKeysRanOut, 1, 0, 0},        // stops at the title screen
+      {"  ", Ending::kKeysRanOut, 3, 1, 0},      // at the menu, border blue
+      {" Q", Ending::kProgramEnd, 2, 0, 0},      // "Q" on the notice: border back to black
+      {"  N", Ending::kRuntimeError, 3, 0, 15},  // no module file: error 53 under the menu
+  };
+  for (const Case& c : cases) {
+    RunSettings settings;
+    settings.keys = bytes(c.keys);
+    settings.keep_wait = [](int) { return true; };
+    const RunResult result = run_headless(script::run, settings);
+    EXPECT_EQ(result.ending, c.ending) << c.keys;
+    EXPECT_EQ(result.waits_reached, c.waits) << c.keys;
+    ASSERT_EQ(result.waits.size(), static_cast<std::size_t>(c.waits)) << c.keys;
+    for (int w = 0; w < c.waits; ++w) EXPECT_EQ(result.waits[static_cast<std::size_t>(w)].wait, w + 1);
+    EXPECT_EQ(result.end_screen.border_colour(), c.border) << c.keys;
+    if (c.ending == Ending::kKeysRanOut) {
+      EXPECT_EQ(result.end_screen, result.waits.back().screen) << c.keys;
+    }
+    if (c.report_row != 0) {
+      EXPECT_EQ(result.error_code, 53);
+      const std::string row = lines_of(screen_text(result.end_screen))[static_cast<std::size_t>(c.report_row - 1)];
+      EXPECT_EQ(row, "Error 53 at pgm-ctr: 10566" + std::string(54, ' ')) << c.keys;
+    }
+  }
+}
+
+TEST(HeadlessRun, HandOverWhenTheModuleIsThere) {
+  RunSettings settings;
+  settings.keys = bytes("  N");
+  settings.present_files = {"DREVAV4.DAT"};
+  const RunResult result = run_headless(script::run, settings);
+  EXPECT_EQ(result.ending, Ending::kHandOver);
+  EXPECT_EQ(result.hand_over_path, "DREVAV4.DAT");
+  EXPECT_EQ(result.end_screen.border_colour(), 1);  // left as the menu set it
+}
+
+TEST(HeadlessRun, TheClockReadsTheTimeGiven) {
+  RunSettings settings;
+  settings.ticks = console::ticks_at(21 * 3600 + 30 * 60);
+  double seconds = 0;
+  run_headless([&](console::Runtime& rt) { seconds = rt.timer_seconds(); }, settings);
+  EXPECT_NEAR(seconds, 21 * 3600 + 30 * 60, console::kSecondsPerTick);
+}
+
+// ----------------------------------------------------------- command line
+
+TEST(CaptureOptions, TimeOfDay) {
+  struct Case {
+    const char* text;
+    double seconds;  // < 0 => refused
+  };
+  const Case cases[] = {
+      {"12:00:00", 43200},  {"00:00:00", 0},  {"23:59:59.99", 86399.99}, {"07:05", 25500}, {"21:30:00.5", 77400.5},
+      {"24:00:00", -1},     {"12:60:00", -1}, {"12:00:60", -1},          {"1:00:00", -1},  {"12:00:00.", -1},
+      {"noon", -1},         {"", -1},         {"12:00:0x", -1},
+  };
+  for (const Case& c : cases) {
+    if (c.seconds < 0) {
+      EXPECT_THROW(parse_time_of_day(c.text), UsageError) << c.text;
+    } else {
+      EXPECT_DOUBLE_EQ(parse_time_of_day(c.text), c.seconds) << c.text;
+    }
+  }
+}
+
+TEST(CaptureOptions, DefaultsAndChoices) {
+  const std::vector<std::string> plain = {"-o", "x.png"};
+  const CaptureOptions d = parse_capture_options(plain);
+  EXPECT_EQ(d.ticks, console::ticks_at(43200));
+  EXPECT_EQ(d.wait, WaitChoice::kEnd);
+  EXPECT_EQ(d.format, CaptureFormat::kPng);
+  EXPECT_EQ(d.blink, BlinkPhase::kVisible);
+  EXPECT_EQ(d.font_path, kDefaultFontPath);
+
+  const std::vector<std::string> full = {"--keys=<enter>Y", "--time", "06:30:00", "--wait", "7", "--blink-phase",
+                                         "hidden", "-o", "a.txt"};
+  const CaptureOptions o = parse_capture_options(full);
+  EXPECT_EQ(o.keys, (std::vector<std::uint8_t>{13, 'Y'}));
+  EXPECT_EQ(o.ticks, console::ticks_at(6 * 3600 + 30 * 60));
+  EXPECT_EQ(o.wait, WaitChoice::kNumber);
+  EXPECT_EQ(o.wait_number, 7);
+  EXPECT_EQ(o.blink, BlinkPhase::kHidden);
+  EXPECT_EQ(o.format, CaptureFormat::kText);  // from the extension
+
+  const std::vector<std::string> ansi = {"--wait", "all", "--format", "ansi", "-o", "dir"};
+  EXPECT_EQ(parse_capture_options(ansi).format, CaptureFormat::kAnsi);
+  EXPECT_EQ(parse_capture_options(ansi).wait, WaitChoice::kAll);
+  EXPECT_EQ(wait_file_name(7, CaptureFormat::kPng), "wait-007.png");
+  EXPECT_EQ(wait_file_name(45, CaptureFormat::kAnsi), "wait-045.ans");
+  EXPECT_EQ(end_file_name(CaptureFormat::kText), "end.txt");
+}
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+ToolRun run_tool(std::vector<std::string> args) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = run_capture_tool(args, script::run, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(CaptureTool, ErrorsAreOneLineWithTheirStatus) {
+  const std::string dir = scratch("errors").string();
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {{"--bogus", "-o", "x.png"}, 2, "unknown option '--bogus'"},
+      {{"--wait", "1"}, 2, "missing -o"},
+      {{"--keys", "ab<nope>", "-o", "x.png"}, 2, "<nope> at position 3"},
+      {{"--keys", "<enter", "-o", "x.png"}, 2, "unclosed '<' at position 1"},
+      {{"--wait", "0", "-o", "x.png"}, 2, "bad --wait '0'"},
+      {{"--format", "gif", "-o", "x.png"}, 2, "bad --format 'gif'"},
+      {{"--time", "25:00:00", "-o", "x.png"}, 2, "bad --time '25:00:00'"},
+      {{"--blink-phase", "on", "-o", "x.png"}, 2, "bad --blink-phase 'on'"},
+      {{"-o"}, 2, "needs a value"},
+      {{"--wait", "1", "-o", "/nonexistent/dir/x.png"}, 2, "cannot write /nonexistent/dir/x.png"},
+      {{"--wait", "1", "--format", "text", "-o", "/nonexistent/dir/x.txt"}, 2, "cannot write /nonexistent/dir/x.txt"},
+      {{"--font", "/nonexistent/font.psf.gz", "-o", dir + "/x.png"}, 2, "install the Debian package console-data"},
+      {{"--keys", "x", "--wait", "5", "-o", dir + "/x.png"}, 1, "wait 5 never came: the run stopped at wait 2"},
+      {{"--keys", " Q", "--wait", "3", "-o", dir + "/x.png"}, 1, "where the program ended"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = run_tool(c.args);
+    EXPECT_EQ(run.status, c.status) << c.mentions;
+    EXPECT_TRUE(run.err.starts_with("drevakosh-capture: ")) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
+  }
+}
+
+TEST(CaptureTool, HelpListsTheNotationAndExamples) {
+  const ToolRun run = run_tool({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.err.empty());
+  for (const char* part : {"Usage: drevakosh-capture", "--keys", "--time", "--wait", "--format", "--blink-phase",
+                           "<lt> or <<>", "<ctrl-a>", "Examples:", "console-data"}) {
+    EXPECT_NE(run.out.find(part), std::string::npos) << part;
+  }
+}
+
+TEST(CaptureTool, WritesTheFormatsItIsAskedFor) {
+  const auto dir = scratch("formats");
+  // PNG of the title screen.
+  ASSERT_EQ(run_tool({"--wait", "1", "-o", (dir / "title.png").string()}).status, 0);
+  const DecodedPng png = decode_png(read_file(dir / "title.png"));
+  EXPECT_EQ(png.width, kImageWidth);
+  EXPECT_EQ(png.height, kImageHeight);
+  EXPECT_EQ(png.at(0, 0), kBlack);
+  EXPECT_EQ(png.at(cell_x(1), cell_y(24)), kLightGrey);
+
+  // The end, as text on standard output: the error report under the menu.
+  const ToolRun text = run_tool({"--keys", "<enter><esc>N", "--format", "text", "-o", "-"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(lines_of(text.out)[14].substr(0, 26), "Error 53 at pgm-ctr: 10566");
+
+  // Every wait into a folder: title, notice, menu, and the end.
+  const auto all = dir / "all";
+  ASSERT_EQ(run_tool({"--keys", "  ", "--wait", "all", "--format", "text", "-o", all.string()}).status, 0);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(all)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"end.txt", "wait-001.txt", "wait-002.txt", "wait-003.txt"}));
+  EXPECT_EQ(read_file(all / "wait-003.txt"), read_file(all / "end.txt"));
+  EXPECT_EQ(read_file(all / "wait-001.txt"), screen_text(screen_at_wait({}, 1)));
+}
+
+}  // namespace
+}  // namespace tools

@@ -280,6 +280,8 @@ const std::string& Renderer::frame(const console::Console& console, bool blink_v
 }
 
 void Renderer::paint_border(int colour) {
+  border_painted_ = colour;
+  if (columns_ <= kColumns && rows_ <= kRows) return;  // no border area
   set_pen(-1, colour, false);
   if (columns_ > kColumns) {
     const int last = std::min(rows_, kRows);
@@ -305,7 +307,6 @@ void Renderer::paint_border(int colour) {
       }
     }
   }
-  border_painted_ = colour;
 }
 
 void Renderer::draw_row(int row, const Key* keys) {

@@ -59,6 +59,16 @@ inline int end_column(const console::Console& screen, int row) {
   return static_cast<int>(row_words(screen, row).size());
 }
 
+// Where a text (UTF-8) first stands on the screen, reading row by row.
+inline std::optional<console::Position> find_text(const console::Console& screen, std::string_view utf8) {
+  const std::string glyphs = cp437(utf8);
+  for (int row = 1; row <= console::kRows; ++row) {
+    const std::size_t at = row_text(screen, row).find(glyphs);
+    if (at != std::string::npos) return console::Position{row, static_cast<int>(at) + 1};
+  }
+  return std::nullopt;
+}
+
 // What a test expects of a screen, painted region by region; a later region
 // overrides an earlier one, and cells that no region covers are not checked.
 class ExpectedScreen {

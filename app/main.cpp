@@ -1,1 +1,94 @@
-int main() { return 0; }
+// drevakosh: the opening of DREVA KOSH in the terminal.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "console/program.h"
+#include "console/runtime.h"
+#include "platform/module_loader.h"
+#include "platform/startup_checks.h"
+#include "platform/system_clock.h"
+#include "platform/terminal.h"
+#include "script/program.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: drevakosh [--blink=self|terminal|off]\n"
+    "Plays the opening of DREVA KOSH in this terminal (at least 80 x 25).\n"
+    "\n"
+    "  --blink=self      draw blinking text at the original rate (default)\n"
+    "  --blink=terminal  leave blinking to the terminal\n"
+    "  --blink=off       show blinking text steadily\n"
+    "  --help            show this help\n"
+    "  --version         show the version\n"
+    "\n"
+    "Keys: any key goes on; Q on the notice screen ends; at the menu Y plays\n"
+    "the introduction, N starts the game (DREVAV4.DAT in this directory),\n"
+    "C shows the distribution notice and T the colour test.\n";
+
+// Options are extras: without any the program behaves as the original.
+// Returns false with a message for a bad one; `done` when it was --help or
+// --version.
+bool parse_options(int argc, char** argv, platform::TerminalOptions& options, bool& done) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      done = true;
+    } else if (arg == "--version") {
+      std::puts("drevakosh 0.4.0 (DREVA KOSH \xC3\x9F" "ETA Ver 0.04)");
+      done = true;
+    } else if (arg == "--blink=self") {
+      options.blink = platform::BlinkMode::kSelf;
+    } else if (arg == "--blink=terminal") {
+      options.blink = platform::BlinkMode::kTerminal;
+    } else if (arg == "--blink=off") {
+      options.blink = platform::BlinkMode::kOff;
+    } else {
+      std::fprintf(stderr, "drevakosh: unknown option '%s' (try --help)\n", argv[i]);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::TerminalOptions options;
+  bool done = false;
+  if (!parse_options(argc, argv, options, done)) return 2;
+  if (done) return 0;
+
+  // The machine checks come before anything is shown; a refusal is the
+  // program's own end, with status 0 and no line end.
+  if (const auto refusal = platform::startup_refusal()) {
+    std::fputs(refusal->c_str(), stdout);
+    return 0;
+  }
+
+  std::string error;
+  auto terminal = platform::Terminal::open(options, error);
+  if (!terminal) {
+    std::fprintf(stderr, "drevakosh: %s\n", error.c_str());
+    return 2;
+  }
+
+  platform::SystemClock clock;
+  platform::ExecLoader loader(*terminal);
+  console::Runtime rt(*terminal, clock, loader);
+  console::take_over(rt.console(), terminal->display_cursor());
+  terminal->attach(rt.console());
+  rt.start_program();
+
+  try {
+    script::run(rt);
+  } catch (const console::ProgramEnd&) {
+  } catch (const console::RuntimeError& e) {
+    console::write_error_report(rt.console(), e);
+  }
+  terminal->restore();
+  return 0;
+}

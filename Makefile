@@ -33,6 +33,22 @@ bench: deps-bench
 	cmake --build --preset default -j $(JOBS)
 	./build/bench/drevakosh-bench
 
+# The README's pictures: each screen captured at its key wait with the
+# clock at noon. The story path is "Y" at the menu, then one key per page:
+# three introduction pages, 36 dialogue lines and two closing screens.
+screenshots: deps-test
+	cmake --preset default >/dev/null
+	cmake --build --preset default -j $(JOBS) --target drevakosh-capture
+	mkdir -p docs/screenshots
+	./build/drevakosh-capture --wait 1 -o docs/screenshots/title.png
+	./build/drevakosh-capture --keys '<enter>' --wait 2 -o docs/screenshots/notice.png
+	./build/drevakosh-capture --keys '<enter><enter>' --wait 3 -o docs/screenshots/menu.png
+	./build/drevakosh-capture --keys '<enter><enter>T' --wait 4 -o docs/screenshots/colour-test.png
+	./build/drevakosh-capture --keys "<enter><enter>Y$$(printf '<enter>%.0s' $$(seq 8))" --wait 12 \
+		-o docs/screenshots/dialogue.png
+	./build/drevakosh-capture --keys "<enter><enter>Y$$(printf '<enter>%.0s' $$(seq 41))" --wait 45 \
+		-o docs/screenshots/closing-note.png
+
 clean:
 	rm -rf build build-asan build-fuzz
 

@@ -228,7 +228,8 @@ Renderer::Key Renderer::key_of(console::Cell cell, const std::array<std::uint8_t
   const std::uint8_t shown = attributes[cell.attribute];
   const int bg = console::background_of(shown);
   if (glyph_tables().blank[cell.glyph] || console::foreground_of(shown) == bg) {
-    return static_cast<Key>(kSpaceKey | (shown & 0xF0) | bg);
+    // A blank has nothing to blink: a terminal-blinking blank is a plain one.
+    return static_cast<Key>(kSpaceKey | (shown & 0x70) | bg);
   }
   return static_cast<Key>(cell.glyph << 8 | shown);
 }
@@ -366,8 +367,8 @@ void Renderer::put_glyph(Key key, int column) {
 }
 
 bool Renderer::pen_draws(Key key) const {
-  if (!pen_.known || pen_.bg != key_bg(key) || pen_.blink != key_blink(key)) return false;
-  return is_blank_key(key) || pen_.fg == key_fg(key);
+  if (!pen_.known || pen_.bg != key_bg(key)) return false;
+  return is_blank_key(key) || (pen_.fg == key_fg(key) && pen_.blink == key_blink(key));
 }
 
 int Renderer::fill_cost(const Key* row_keys, int from, int to) const {
@@ -508,7 +509,12 @@ void Renderer::move_to(int row, int column, const Key* row_keys) {
 }
 
 void Renderer::set_pen_for(Key key) {
-  set_pen(is_blank_key(key) ? -1 : key_fg(key), key_bg(key), key_blink(key));
+  // A blank shows neither its foreground nor blink: the pen keeps both.
+  if (is_blank_key(key)) {
+    set_pen(-1, key_bg(key), pen_.known && pen_.blink);
+    return;
+  }
+  set_pen(key_fg(key), key_bg(key), key_blink(key));
 }
 
 void Renderer::set_pen(int fg, int bg, bool blink) {

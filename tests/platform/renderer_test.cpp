@@ -166,7 +166,8 @@ TEST_F(FrameTest, EachChangedCellCostsOnlyItsMoveColourAndGlyph) {
       {11, 1, 'B', 0x1F, "\r\n\x1b[38;5;231;48;5;19mB"},  // next row
       {11, 5, 'C', 0x9F, "\x1b[5GC"},                   // blue pen cannot write the black gap
       {5, 80, '#', 0x07, "\x1b[5;80H\x1b[38;5;248;48;5;16m#"},
-      {6, 1, 'q', 0x07, "\r\nq"},  // the cursor stayed on column 80
+      {5, 79, '$', 0x07, "\b$"},    // the cursor stayed on column 80
+      {6, 1, 'q', 0x07, "\r\nq"},
       {6, 3, 'r', 0x07, " r"},
       {6, 2, 's', 0x07, "\rqs"},
   };
@@ -322,6 +323,23 @@ TEST(Blink, SelfBlinkingSendsOnlyTheBlinkingCellsPerPhase) {
   console.at(10, 20).attribute = 0x1E;
   console.at(10, 21).attribute = 0x91;  // blue on blue: nothing to see blink
   EXPECT_FALSE(renderer.has_blinking_cells(console));
+}
+
+TEST(Blink, ABlankInABlinkingColourIsJustABlank) {
+  // A page cleared in a blinking colour over the same page cleared plainly.
+  for (BlinkMode mode : {BlinkMode::kSelf, BlinkMode::kTerminal, BlinkMode::kOff}) {
+    console::Console console;
+    console.set_color(15, 1);
+    console.clear_screen();
+    Renderer renderer(ColourMode::k256, mode);
+    renderer.set_terminal_size(25, 80);
+    renderer.frame(console);
+    console.set_color(30);
+    console.clear_screen();
+    EXPECT_EQ(renderer.frame(console, true), "") << int(mode);
+    EXPECT_EQ(renderer.frame(console, false), "") << int(mode);
+    EXPECT_FALSE(renderer.has_blinking_cells(console)) << int(mode);
+  }
 }
 
 TEST(Blink, TerminalBlinkIsSwitchedOffWithoutAReset) {

@@ -1,0 +1,320 @@
+// The renderer's frames fed into a terminal emulator: after every frame the
+// emulator's cells must show the console's glyphs in the console's colours,
+// and the area around the 80 x 25 screen the border colour.
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/errors.h"
+#include "console/runtime.h"
+#include "console/screen.h"
+#include "platform/headless.h"
+#include "platform/renderer.h"
+#include "script/program.h"
+
+namespace platform {
+namespace {
+
+using console::Cell;
+using console::Console;
+
+class Emulator {
+ public:
+  Emulator(int rows, int columns) : rows_(rows), columns_(columns), vt_(vterm_new(rows, columns)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    callbacks_.settermprop = [](VTermProp prop, VTermValue* value, void* self) {
+      if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(self)->cursor_visible_ = value->boolean != 0;
+      return 1;
+    };
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_reset(screen_, 1);
+    // What the terminal session sets up before the first frame.
+    feed("\x1b[?7l");
+    // Leftovers of the shell: text, colours, a cursor somewhere.
+    feed("\x1b[1;33;45mleft over from the shell\x1b[3;70Hmore\x1b[0m\x1b[12;4H");
+  }
+  ~Emulator() { vterm_free(vt_); }
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+  void feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+  VTermScreenCell cell(int row, int column) const {  // 1-based
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    return cell;
+  }
+  console::Position cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return {pos.row + 1, pos.col + 1};
+  }
+  bool cursor_visible() const { return cursor_visible_; }
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+
+ private:
+  int rows_;
+  int columns_;
+  VTerm* vt_;
+  VTermScreen* screen_ = nullptr;
+  VTermScreenCallbacks callbacks_{};
+  bool cursor_visible_ = true;
+};
+
+constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::uint8_t kPaletteRgb[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+std::string describe(const VTermColor& c) {
+  std::ostringstream s;
+  if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) {
+    s << "default";
+  } else if (VTERM_COLOR_IS_INDEXED(&c)) {
+    s << "index " << int(c.indexed.idx);
+  } else {
+    s << "rgb " << int(c.rgb.red) << "," << int(c.rgb.green) << "," << int(c.rgb.blue);
+  }
+  return s.str();
+}
+
+bool shows_colour(const VTermColor& c, int colour, ColourMode mode) {
+  if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return false;
+  switch (mode) {
+    case ColourMode::kTrueColour:
+      return VTERM_COLOR_IS_RGB(&c) && c.rgb.red == kPaletteRgb[colour][0] && c.rgb.green == kPaletteRgb[colour][1] &&
+             c.rgb.blue == kPaletteRgb[colour][2];
+    case ColourMode::k256: return VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == nearest_256(colour);
+    case ColourMode::k16:
+      return VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == (colour & 8) + kPcToAnsi[colour & 7];
+  }
+  return false;
+}
+
+struct TerminalSetup {
+  ColourMode colours;
+  BlinkMode blink;
+  int rows, columns;  // the emulator
+  bool size_known;    // whether the renderer is told the size
+  bool erase = true;
+};
+
+std::string name_of(const TerminalSetup& s) {
+  std::ostringstream n;
+  n << (s.colours == ColourMode::kTrueColour ? "truecolour" : s.colours == ColourMode::k256 ? "256" : "16") << "/"
+    << (s.blink == BlinkMode::kSelf ? "self-blink" : s.blink == BlinkMode::kTerminal ? "terminal-blink" : "no-blink")
+    << "/" << s.rows << "x" << s.columns << (s.size_known ? "" : " (size not told)") << (s.erase ? "" : " no-bce");
+  return n.str();
+}
+
+// Up to `limit` differences between the emulator and what the console
+// should look like, one per line.
+std::string differences(const Emulator& term, const Console& console, const TerminalSetup& s, bool visible, int limit = 8) {
+  std::ostringstream out;
+  int found = 0;
+  auto report = [&](int row, int column, const std::string& what) {
+    if (found++ < limit) out << "  " << row << "," << column << ": " << what << "\n";
+  };
+  for (int row = 1; row <= term.rows(); ++row) {
+    for (int column = 1; column <= term.columns(); ++column) {
+      const VTermScreenCell got = term.cell(row, column);
+      if (row > console::kRows || column > console::kColumns) {
+        if (!s.size_known) continue;
+        if (!shows_colour(got.bg, console.border_colour(), s.colours) || (got.chars[0] != 0 && got.chars[0] != ' ')) {
+          report(row, column, "border shows " + describe(got.bg));
+        }
+        continue;
+      }
+      const Cell cell = console.at(row, column);
+      const int fg = console::foreground_of(cell.attribute);
+      const int bg = console::background_of(cell.attribute);
+      const bool blinking = console::blinks(cell.attribute);
+      const bool hidden = s.blink == BlinkMode::kSelf && !visible && blinking;
+      const bool blank = cell.glyph == 0 || cell.glyph == ' ' || cell.glyph == 255 || fg == bg || hidden;
+      std::ostringstream what;
+      if (blank) {
+        if (got.chars[0] != 0 && got.chars[0] != ' ') what << "U+" << std::hex << got.chars[0] << std::dec << " for a blank; ";
+      } else {
+        const char32_t want = console::kCp437ToUnicode[cell.glyph];
+        if (got.chars[0] != want || got.chars[1] != 0 || got.width != 1) {
+          what << "U+" << std::hex << got.chars[0] << " for U+" << static_cast<std::uint32_t>(want) << std::dec << " width " << int(got.width) << "; ";
+        }
+        if (!shows_colour(got.fg, fg, s.colours)) what << "fg " << describe(got.fg) << " for " << fg << "; ";
+      }
+      if (!shows_colour(got.bg, bg, s.colours)) what << "bg " << describe(got.bg) << " for " << bg << "; ";
+      // A blank has nothing to blink: whether it carries the blink is free.
+      const bool want_blink = s.blink == BlinkMode::kTerminal && blinking;
+      if (!blank && (got.attrs.blink != 0) != want_blink) what << "blink " << int(got.attrs.blink) << "; ";
+      if (got.attrs.bold || got.attrs.reverse || got.attrs.underline || got.attrs.italic) what << "stray attribute; ";
+      if (!what.str().empty()) report(row, column, what.str() + "(glyph " + std::to_string(cell.glyph) + " attribute " + std::to_string(cell.attribute) + ")");
+    }
+  }
+  if (found > limit) out << "  ... " << found - limit << " more\n";
+  return out.str();
+}
+
+class RoundTrip : public ::testing::TestWithParam<TerminalSetup> {
+ protected:
+  RoundTrip()
+      : setup(GetParam()), term(setup.rows, setup.columns), renderer(setup.colours, setup.blink) {
+    renderer.set_background_colour_erase(setup.erase);
+    if (setup.size_known) renderer.set_terminal_size(setup.rows, setup.columns);
+  }
+
+  // Draws the console and checks the emulator against it.
+  void show(const Console& console, bool visible, const std::string& what) {
+    const std::string& frame = renderer.frame(console, visible);
+    term.feed(frame);
+    bytes += frame.size();
+    const std::string diff = differences(term, console, setup, visible);
+    EXPECT_TRUE(diff.empty()) << what << " (" << (visible ? "visible" : "hidden") << " phase):\n" << diff;
+    EXPECT_FALSE(term.cursor_visible()) << what;
+    EXPECT_EQ(renderer.frame(console, visible), "") << what << ": a second frame must be empty";
+  }
+
+  TerminalSetup setup;
+  Emulator term;
+  Renderer renderer;
+  std::size_t bytes = 0;
+};
+
+TEST_P(RoundTrip, EveryGlyphOnEveryAttribute) {
+  Console console;
+  for (int page = 0; page < 8; ++page) {
+    // 256 glyphs on rows 1-4 and 256 attributes on rows 5-8, shifted per page
+    // so that each glyph meets many attributes and neighbours.
+    for (int i = 0; i < 2000; ++i) {
+      const int row = i / 80 + 1, column = i % 80 + 1;
+      const auto glyph = static_cast<std::uint8_t>((i + page * 37) % 256);
+      const auto attribute = static_cast<std::uint8_t>((i * 7 + page * 91) % 256);
+      console.at(row, column) = {glyph, attribute};
+    }
+    console.set_border_colour(page * 2 + 1);
+    show(console, true, "page " + std::to_string(page));
+    show(console, false, "page " + std::to_string(page));
+  }
+}
+
+TEST_P(RoundTrip, RandomChangesFrameAfterFrame) {
+  std::mt19937 random(1234);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  Console console;
+  bool visible = true;
+  int last_row = 1;
+  for (int step = 0; step < 120; ++step) {
+    switch (pick(7)) {
+      case 0:  // a few cells anywhere
+        for (int n = pick(8) + 1; n > 0; --n) {
+          console.at(pick(25) + 1, pick(80) + 1) = {static_cast<std::uint8_t>(pick(256)), static_cast<std::uint8_t>(pick(256))};
+        }
+        break;
+      case 1: {  // a line of text in one attribute, often on the row drawn last
+        const int row = pick(2) == 0 ? last_row : pick(25) + 1;
+        const int column = pick(80) + 1;
+        last_row = row;
+        const auto attribute = static_cast<std::uint8_t>(pick(256));
+        for (int c = column; c <= std::min(80, column + pick(40)); ++c) {
+          console.at(row, c) = {static_cast<std::uint8_t>(pick(3) == 0 ? ' ' : 'a' + pick(26)), attribute};
+        }
+        break;
+      }
+      case 2: {  // a run of blanks
+        const int row = pick(25) + 1, column = pick(80) + 1;
+        const auto attribute = static_cast<std::uint8_t>(pick(128));
+        for (int c = column; c <= std::min(80, column + pick(80)); ++c) console.at(row, c) = {' ', attribute};
+        break;
+      }
+      case 3:  // a cleared screen
+        console.set_current_attribute(static_cast<std::uint8_t>(pick(256)));
+        console.clear_screen();
+        break;
+      case 4:
+        console.set_border_colour(pick(16));
+        break;
+      case 6: {  // the row's last cell, then cells just left of it in the next frame
+        const int row = pick(25) + 1;
+        console.at(row, 80) = {static_cast<std::uint8_t>('A' + pick(26)), static_cast<std::uint8_t>(pick(256))};
+        show(console, visible, "step " + std::to_string(step) + " (end of row)");
+        console.at(row, 78 + pick(2)) = {static_cast<std::uint8_t>('a' + pick(26)), static_cast<std::uint8_t>(pick(256))};
+        break;
+      }
+      case 5: {  // a scroll, as text output makes it
+        console.set_current_attribute(static_cast<std::uint8_t>(pick(256)));
+        console.scroll();
+        break;
+      }
+    }
+    if (pick(4) == 0) visible = !visible;
+    show(console, visible, "step " + std::to_string(step));
+    if (HasFailure()) return;
+  }
+}
+
+TEST_P(RoundTrip, TheProgramsScreensAndTheWayOut) {
+  // Every screen the script shows at a key wait, drawn one after the other.
+  std::vector<std::uint8_t> keys = {' ', ' ', 'T'};
+  keys.insert(keys.end(), 31, ' ');
+  for (std::uint8_t key : {'C', ' ', 'Y'}) keys.push_back(key);
+  keys.insert(keys.end(), 60, ' ');
+  ScriptedKeys key_source(keys);
+  FixedClock clock;
+  RecordingLoader loader;
+  console::Runtime rt(key_source, clock, loader);
+  int screens = 0;
+  key_source.on_wait = [&] {
+    ++screens;
+    show(rt.console(), true, "wait " + std::to_string(screens));
+    if (renderer.has_blinking_cells(rt.console())) {
+      show(rt.console(), false, "wait " + std::to_string(screens));
+      show(rt.console(), true, "wait " + std::to_string(screens));
+    }
+  };
+  try {
+    script::run(rt);
+  } catch (const console::ProgramEnd&) {
+  } catch (const console::RuntimeError&) {
+  } catch (const HandedOver&) {
+  }
+  EXPECT_GT(screens, 40);
+
+  term.feed(renderer.leave(rt.console()));
+  EXPECT_EQ(term.cursor(), rt.console().cursor());
+  EXPECT_TRUE(term.cursor_visible());
+  std::cout << "[ bytes    ] " << name_of(setup) << ": " << bytes << " bytes for " << screens << " screens\n";
+}
+
+const TerminalSetup kSetups[] = {
+    {ColourMode::kTrueColour, BlinkMode::kSelf, 25, 80, true},
+    {ColourMode::k256, BlinkMode::kSelf, 30, 100, true},
+    {ColourMode::k16, BlinkMode::kTerminal, 25, 80, true},
+    {ColourMode::k256, BlinkMode::kOff, 27, 83, true},
+    {ColourMode::kTrueColour, BlinkMode::kTerminal, 25, 80, false},
+    {ColourMode::k16, BlinkMode::kSelf, 28, 90, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Renderer, RoundTrip, ::testing::ValuesIn(kSetups), [](const auto& param_info) {
+  std::string n = name_of(param_info.param);
+  for (char& c : n) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return n;
+});
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,105 @@
+// The hand-over as the user sees it: the built program in a pseudo-terminal
+// hands over to the example game module (DREVAV4.DAT in the build
+// directory), which picks up the screen and keys and ends the session.
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/e2e/pty_harness.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kWaitMs = 10'000;
+const std::string kModuleFile = std::string(DREVAKOSH_BUILD_DIR) + "/DREVAV4.DAT";
+constexpr const char* kMenuQuestion = "WOULD YOU LIKE TO SEE THE INTRODUCTION (Y/N)";
+
+LaunchOptions program_in(const std::string& directory) {
+  LaunchOptions options;
+  options.program = DREVAKOSH_BINARY;
+  options.working_dir = directory;
+  return options;
+}
+
+// From the start to the menu: one key for the title screen, one for the
+// notice screen.
+void go_to_menu(PtySession& session) {
+  ASSERT_TRUE(session.wait_for_text("DREVA KOSH", kWaitMs)) << session.output();
+  ASSERT_TRUE(session.send(" "));
+  ASSERT_TRUE(session.wait_for_text("PLEASE READ", kWaitMs));
+  ASSERT_TRUE(session.send(" "));
+  ASSERT_TRUE(session.wait_for_text(kMenuQuestion, kWaitMs));
+}
+
+class HandOverTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(std::filesystem::exists(kModuleFile)) << kModuleFile << " is not built"; }
+};
+
+TEST_F(HandOverTest, ModuleFindsTheMenuScreenAndEndsTheSession) {
+  PtySession session(program_in(DREVAKOSH_BUILD_DIR));
+  go_to_menu(session);
+  ASSERT_TRUE(session.send("n"));  // Caps Lock is on: n arrives as N
+
+  // The menu leaves the cursor on row 14; the module's line is the next,
+  // white on blue as the menu left the colours.
+  ASSERT_TRUE(session.wait_for_text("GAME MODULE: 0 KEY(S) HANDED OVER", kWaitMs)) << session.output();
+  const TerminalScreen& screen = session.screen();
+  EXPECT_EQ(screen.row_text(15).substr(0, 34), "GAME MODULE: 0 KEY(S) HANDED OVER");
+  EXPECT_TRUE(screen.contains(kMenuQuestion));
+  EXPECT_EQ(screen.cell(15, 1).fg, palette_rgb(15));
+  EXPECT_EQ(screen.cell(15, 1).bg, palette_rgb(1));
+  EXPECT_FALSE(screen.cursor_visible());
+  EXPECT_FALSE(session.wait_exit(200).has_value()) << "the module waits for a key";
+  // The module runs in the raw mode it found.
+  const std::optional<termios> modes = session.terminal_modes();
+  ASSERT_TRUE(modes.has_value());
+  EXPECT_EQ(modes->c_lflag & (ICANON | ECHO | ISIG), 0u);
+
+  ASSERT_TRUE(session.send("x"));
+  const std::optional<ExitStatus> status = session.wait_exit(kWaitMs);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(to_string(*status), "exit 0");
+  EXPECT_TRUE(session.screen().cursor_visible());
+  EXPECT_TRUE(session.screen().contains("GAME MODULE: 0 KEY(S) HANDED OVER"));
+  ASSERT_TRUE(session.modes_after_exit().has_value());
+  // Back to the pseudo-terminal's own cooked mode from before the opening.
+  EXPECT_EQ(session.modes_after_exit()->c_lflag & (ICANON | ECHO | ISIG), static_cast<tcflag_t>(ICANON | ECHO | ISIG));
+  EXPECT_EQ(session.modes_after_exit()->c_iflag & ICRNL, static_cast<tcflag_t>(ICRNL));
+}
+
+TEST_F(HandOverTest, KeysTypedAheadGoToTheModule) {
+  PtySession session(program_in(DREVAKOSH_BUILD_DIR));
+  go_to_menu(session);
+  // n (N with Caps Lock on) starts the hand-over; a and b wait in the
+  // queue, as capitals. The first of them answers the module's wait.
+  ASSERT_TRUE(session.send("nab"));
+  const std::optional<ExitStatus> status = session.wait_exit(kWaitMs);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(to_string(*status), "exit 0");
+  EXPECT_EQ(session.screen().row_text(15).substr(0, 41), "GAME MODULE: 2 KEY(S) HANDED OVER: 65 66")
+      << session.screen().row_text(15);
+}
+
+TEST_F(HandOverTest, FileThatIsNoModuleIsReportedAtTheHandOver) {
+  char name[] = "/tmp/hand-over-test-XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  std::ofstream(std::string(name) + "/DREVAV4.DAT") << "not a module";
+  PtySession session(program_in(name));
+  go_to_menu(session);
+  ASSERT_TRUE(session.send("n"));  // Caps Lock is on: n arrives as N
+  const std::optional<ExitStatus> status = session.wait_exit(kWaitMs);
+  std::filesystem::remove_all(name);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(to_string(*status), "exit 0");
+  EXPECT_EQ(session.screen().row_text(15), "Error 206 at pgm-ctr: 10566");
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,566 @@
+#include "tests/e2e/pty_harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "console/cp437.h"
+
+namespace e2e {
+namespace {
+
+constexpr Rgb kPalette[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+// The PC colour shown for each ANSI colour 0-7 (ANSI 1 is red, PC 4 …).
+constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The colour cube (16-231) and grey ramp (232-255) as xterm and nearly every
+// terminal define them. libvterm's own cube uses steps of 0x33, which no
+// common terminal does, so indexed colours above 15 are resolved here.
+Rgb xterm_256_rgb(int index) {
+  if (index >= 232) {
+    const auto level = static_cast<std::uint8_t>(8 + 10 * (index - 232));
+    return {level, level, level};
+  }
+  constexpr std::uint8_t kSteps[6] = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
+  const int cube = index - 16;
+  return {kSteps[cube / 36], kSteps[cube / 6 % 6], kSteps[cube % 6]};
+}
+
+using Clock = std::chrono::steady_clock;
+
+int remaining_ms(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left < 0 ? 0 : static_cast<int>(left);
+}
+
+std::string system_error(const std::string& what, int error) { return what + ": " + std::strerror(error); }
+
+}  // namespace
+
+std::string to_string(Rgb colour) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X%02X%02X", colour.red, colour.green, colour.blue);
+  return text;
+}
+
+Rgb palette_rgb(int colour) { return kPalette[colour & 15]; }
+
+// libvterm's callbacks, with access to the screen's private state.
+struct ScreenCallbacks {
+  static int settermprop(VTermProp prop, VTermValue* value, void* user) {
+    auto* self = static_cast<TerminalScreen*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = value->boolean != 0;
+    if (prop == VTERM_PROP_ALTSCREEN) self->alt_screen_ = value->boolean != 0;
+    return 1;
+  }
+  static void output(const char* bytes, std::size_t length, void* user) {
+    static_cast<TerminalScreen*>(user)->replies_.append(bytes, length);
+  }
+  static int osc(const char* command, std::size_t length, void* user) {
+    auto* self = static_cast<TerminalScreen*>(user);
+    std::string text(command, length);
+    if (text == "11;?") {
+      if (self->background_reply_) self->replies_ += "\x1b]11;" + *self->background_reply_ + "\x1b\\";
+    } else if (text.rfind("11;", 0) == 0) {
+      self->default_background_ = text.substr(3);
+    } else if (text == "111" || text.rfind("111;", 0) == 0) {
+      self->default_background_.clear();
+    }
+    self->osc_strings_.push_back(std::move(text));
+    return 1;
+  }
+};
+
+TerminalScreen::TerminalScreen(int rows, int columns, bool vga_palette)
+    : rows_(rows), columns_(columns), vt_(vterm_new(rows, columns)) {
+  if (vt_ == nullptr) throw std::runtime_error("vterm_new failed");
+  vterm_set_utf8(vt_, 1);
+  screen_ = vterm_obtain_screen(vt_);
+  static const VTermScreenCallbacks screen_callbacks = [] {
+    VTermScreenCallbacks c{};
+    c.settermprop = &ScreenCallbacks::settermprop;
+    return c;
+  }();
+  static const VTermParserCallbacks fallbacks = [] {
+    VTermParserCallbacks c{};
+    c.osc = &ScreenCallbacks::osc;
+    return c;
+  }();
+  vterm_screen_set_callbacks(screen_, &screen_callbacks, this);
+  vterm_screen_set_unrecognised_fallbacks(screen_, &fallbacks, this);
+  vterm_output_set_callback(vt_, &ScreenCallbacks::output, this);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+  if (vga_palette) {
+    VTermState* state = vterm_obtain_state(vt_);
+    for (int index = 0; index < 16; ++index) {
+      const Rgb rgb = kPalette[(index & 8) | kAnsiToPc[index & 7]];
+      VTermColor colour;
+      vterm_color_rgb(&colour, rgb.red, rgb.green, rgb.blue);
+      vterm_state_set_palette_color(state, index, &colour);
+    }
+  }
+}
+
+TerminalScreen::~TerminalScreen() { vterm_free(vt_); }
+
+void TerminalScreen::feed(std::string_view bytes) {
+  if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
+void TerminalScreen::resize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(vt_, rows, columns);
+}
+
+TerminalCell TerminalScreen::cell(int row, int column) const {
+  VTermScreenCell raw{};
+  TerminalCell out;
+  if (vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw) == 0) return out;
+  out.glyph = raw.chars[0];
+  out.width = raw.width;
+  out.bold = raw.attrs.bold != 0;
+  out.blink = raw.attrs.blink != 0;
+  out.reverse = raw.attrs.reverse != 0;
+  out.italic = raw.attrs.italic != 0;
+  out.underline = raw.attrs.underline != 0;
+  auto resolve = [&](VTermColor colour, bool is_default, Rgb& rgb, ColourSource& source, int& index) {
+    // Default colours carry a flag on top of an RGB or indexed value; test
+    // it before anything else.
+    if (is_default) {
+      source = ColourSource::kDefault;
+    } else if (VTERM_COLOR_IS_INDEXED(&colour)) {
+      source = ColourSource::kIndexed;
+      index = colour.indexed.idx;
+    } else {
+      source = ColourSource::kRgb;
+    }
+    if (source == ColourSource::kIndexed && index >= 16) {
+      rgb = xterm_256_rgb(index);
+      return;
+    }
+    vterm_screen_convert_color_to_rgb(screen_, &colour);
+    rgb = {colour.rgb.red, colour.rgb.green, colour.rgb.blue};
+  };
+  resolve(raw.fg, VTERM_COLOR_IS_DEFAULT_FG(&raw.fg), out.fg, out.fg_source, out.fg_index);
+  resolve(raw.bg, VTERM_COLOR_IS_DEFAULT_BG(&raw.bg), out.bg, out.bg_source, out.bg_index);
+  return out;
+}
+
+std::string TerminalScreen::row_text(int row) const {
+  std::string text;
+  for (int column = 1; column <= columns_; ++column) {
+    VTermScreenCell raw{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
+    if (raw.chars[0] == static_cast<std::uint32_t>(-1)) continue;  // the right half of a wide glyph
+    if (raw.chars[0] == 0) {
+      text += ' ';
+      continue;
+    }
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i) append_utf8(text, raw.chars[i]);
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+bool TerminalScreen::contains(std::string_view text) const {
+  for (int row = 1; row <= rows_; ++row) {
+    if (row_text(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+console::Position TerminalScreen::cursor() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return {pos.row + 1, pos.col + 1};
+}
+
+std::string TerminalScreen::take_replies() {
+  std::string out;
+  out.swap(replies_);
+  return out;
+}
+
+std::map<std::string, std::string> default_environment() {
+  std::map<std::string, std::string> env;
+  for (const char* name : {"PATH", "HOME"}) {
+    if (const char* value = std::getenv(name)) env[name] = value;
+  }
+  if (env.find("PATH") == env.end()) env["PATH"] = "/usr/local/bin:/usr/bin:/bin";
+  env["TERM"] = "xterm-256color";
+  env["COLORTERM"] = "truecolor";
+  env["LANG"] = "C.UTF-8";
+  return env;
+}
+
+std::string to_string(const ExitStatus& status) {
+  if (status.exited) return "exit " + std::to_string(status.code);
+  if (status.signal != 0) return "signal " + std::to_string(status.signal);
+  return "unknown";
+}
+
+PtySession::PtySession(LaunchOptions options)
+    : options_(std::move(options)), screen_(options_.rows, options_.columns, options_.vga_palette) {
+  screen_.set_background_reply(options_.background_reply);
+
+  // Everything the child needs is made before the fork: after it, only
+  // async-signal-safe calls.
+  std::vector<std::string> arg_strings{options_.program};
+  arg_strings.insert(arg_strings.end(), options_.args.begin(), options_.args.end());
+  std::vector<char*> argv;
+  for (std::string& s : arg_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_strings;
+  for (const auto& [name, value] : options_.env) env_strings.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  const char* working_dir = options_.working_dir.empty() ? nullptr : options_.working_dir.c_str();
+
+  // The child reports a failed chdir or exec through this pipe; it closes
+  // by itself on a successful exec.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error(system_error("pipe2", errno));
+
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(options_.rows);
+  size.ws_col = static_cast<unsigned short>(options_.columns);
+  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ < 0) {
+    const int error = errno;
+    close(report[0]);
+    close(report[1]);
+    throw std::runtime_error(system_error("forkpty", error));
+  }
+  if (pid_ == 0) {
+    close(report[0]);
+    // Start the program with default signal handling and nothing blocked,
+    // whatever the test runner changed.
+    for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    int error = 0;
+    if (working_dir != nullptr && chdir(working_dir) != 0) {
+      error = errno;
+    } else {
+      execve(argv[0], argv.data(), envp.data());
+      error = errno;
+    }
+    [[maybe_unused]] const ssize_t n = write(report[1], &error, sizeof error);
+    _exit(127);
+  }
+
+  close(report[1]);
+  int child_error = 0;
+  ssize_t got;
+  do {
+    got = read(report[0], &child_error, sizeof child_error);
+  } while (got < 0 && errno == EINTR);
+  close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof child_error)) {
+    waitpid(pid_, nullptr, 0);
+    close(master_);
+    pid_ = -1;
+    master_ = -1;
+    throw std::runtime_error(system_error("cannot start " + options_.program + (working_dir ? std::string(" in ") + working_dir : ""),
+                                         child_error));
+  }
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtySession::~PtySession() {
+  if (pid_ > 0 && !exit_status_) {
+    kill(pid_, SIGKILL);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (master_ >= 0) close(master_);
+}
+
+void PtySession::write_replies() {
+  if (options_.answer_queries) {
+    unsent_ += screen_.take_replies();
+  } else {
+    screen_.take_replies();
+  }
+  while (!unsent_.empty() && !output_closed_) {
+    const ssize_t n = write(master_, unsent_.data(), unsent_.size());
+    if (n > 0) {
+      unsent_.erase(0, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // full (EAGAIN) or gone (EIO): tried again later
+    }
+  }
+}
+
+bool PtySession::pump(int timeout_ms) {
+  if (output_closed_) return false;
+  pollfd fd{master_, POLLIN, 0};
+  if (!unsent_.empty()) fd.events |= POLLOUT;
+  const int ready = poll(&fd, 1, timeout_ms);
+  if (ready <= 0) return false;
+  bool got = false;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n > 0) {
+      output_.append(buffer, static_cast<std::size_t>(n));
+      screen_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+      got = true;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // EIO: the last holder of the terminal has closed it. (n == 0 is not
+    // expected from a master; treat it the same.)
+    if (n == 0 || (n < 0 && errno != EAGAIN)) output_closed_ = true;
+    break;
+  }
+  write_replies();
+  return got;
+}
+
+bool PtySession::send(std::string_view bytes, int timeout_ms) {
+  unsent_.append(bytes);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    write_replies();
+    if (unsent_.empty()) return true;
+    if (output_closed_ || remaining_ms(deadline) == 0) return false;
+    pump(std::min(remaining_ms(deadline), 20));
+  }
+}
+
+bool PtySession::wait_until(const std::function<bool(const TerminalScreen&)>& ready, int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (ready(screen_)) return true;
+    if (output_closed_) return false;
+    const int left = remaining_ms(deadline);
+    if (left == 0) return false;
+    pump(left);
+  }
+}
+
+bool PtySession::wait_for_text(std::string_view text, int timeout_ms) {
+  return wait_until([text](const TerminalScreen& s) { return s.contains(text); }, timeout_ms);
+}
+
+void PtySession::resize(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) throw std::runtime_error(system_error("TIOCSWINSZ", errno));
+  screen_.resize(rows, columns);
+}
+
+void PtySession::signal(int signal_number) {
+  if (pid_ > 0 && !exit_status_) kill(pid_, signal_number);
+}
+
+std::optional<termios> PtySession::terminal_modes() const {
+  termios modes{};
+  if (master_ < 0 || tcgetattr(master_, &modes) != 0) return std::nullopt;
+  return modes;
+}
+
+bool PtySession::try_reap() {
+  int status = 0;
+  pid_t r;
+  do {
+    r = waitpid(pid_, &status, WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  if (r != pid_) return false;
+  ExitStatus s;
+  if (WIFEXITED(status)) {
+    s.exited = true;
+    s.code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    s.signal = WTERMSIG(status);
+  }
+  exit_status_ = s;
+  return true;
+}
+
+std::optional<ExitStatus> PtySession::wait_exit(int timeout_ms) {
+  if (exit_status_) return exit_status_;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  // All output first: the master stays open until the program is gone, so
+  // it never gets SIGHUP from us, and nothing it wrote is lost.
+  while (!output_closed_) {
+    const int left = remaining_ms(deadline);
+    if (left == 0) break;
+    pump(left);
+  }
+  if (output_closed_) {
+    modes_after_exit_ = terminal_modes();
+    // The terminal is closed; the process may still be on its way out.
+    while (!try_reap()) {
+      if (remaining_ms(deadline) == 0) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return exit_status_;
+  }
+  // Something else still holds the terminal (a child the program left
+  // behind); the program itself may have ended all the same.
+  if (try_reap()) {
+    modes_after_exit_ = terminal_modes();
+    return exit_status_;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+bool blank_glyph(char32_t c) { return c == 0 || c == U' ' || c == 0xA0; }
+
+bool near(Rgb a, Rgb b, int tolerance) {
+  return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
+         std::abs(a.blue - b.blue) <= tolerance;
+}
+
+std::string describe_colour(Rgb rgb, ColourSource source, int index) {
+  switch (source) {
+    case ColourSource::kDefault: return "default (" + to_string(rgb) + ")";
+    case ColourSource::kIndexed: return to_string(rgb) + " (index " + std::to_string(index) + ")";
+    case ColourSource::kRgb: break;
+  }
+  return to_string(rgb);
+}
+
+std::string describe_glyph(char32_t c) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  std::string text = code;
+  if (c >= 0x20 && c != 0x7F) {
+    text += " '";
+    append_utf8(text, c);
+    text += "'";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<ScreenDifference> compare_with_console(const TerminalScreen& screen, const console::Console& console,
+                                                   const CompareOptions& options) {
+  std::vector<ScreenDifference> differences;
+  const int tolerance = options.colour_tolerance;
+  for (int row = 1; row <= screen.rows(); ++row) {
+    for (int column = 1; column <= screen.columns(); ++column) {
+      const TerminalCell got = screen.cell(row, column);
+      std::string what;
+      if (row > console::kRows || column > console::kColumns) {
+        if (!options.border) continue;
+        const Rgb border = palette_rgb(console.border_colour());
+        if (got.bg_source == ColourSource::kDefault || !near(got.bg, border, tolerance)) {
+          what += "border bg " + describe_colour(got.bg, got.bg_source, got.bg_index) + ", want " + to_string(border) + "; ";
+        }
+        if (!blank_glyph(got.glyph)) what += "border shows " + describe_glyph(got.glyph) + "; ";
+      } else {
+        const console::Cell want = console.at(row, column);
+        const int fg = console::foreground_of(want.attribute);
+        const int bg = console::background_of(want.attribute);
+        const bool want_blank = want.glyph == 0 || want.glyph == ' ' || want.glyph == 255 || fg == bg;
+        const bool got_blank = blank_glyph(got.glyph) ||
+                               (got.fg_source != ColourSource::kDefault && got.bg_source != ColourSource::kDefault && got.fg == got.bg);
+        if (want_blank) {
+          if (!got_blank) what += "shows " + describe_glyph(got.glyph) + " for a blank; ";
+        } else {
+          const char32_t glyph = console::kCp437ToUnicode[want.glyph];
+          if (got.glyph != glyph) what += "glyph " + describe_glyph(got.glyph) + ", want " + describe_glyph(glyph) + "; ";
+          if (got.fg_source == ColourSource::kDefault || !near(got.fg, palette_rgb(fg), tolerance)) {
+            what += "fg " + describe_colour(got.fg, got.fg_source, got.fg_index) + ", want " + to_string(palette_rgb(fg)) + "; ";
+          }
+        }
+        if (got.bg_source == ColourSource::kDefault || !near(got.bg, palette_rgb(bg), tolerance)) {
+          what += "bg " + describe_colour(got.bg, got.bg_source, got.bg_index) + ", want " + to_string(palette_rgb(bg)) + "; ";
+        }
+        if (options.blink && got.blink != console::blinks(want.attribute)) {
+          what += std::string("blink ") + (got.blink ? "on" : "off") + "; ";
+        }
+        if (got.reverse) what += "reverse video; ";
+        if (got.width != 1) what += "width " + std::to_string(got.width) + "; ";
+      }
+      if (!what.empty()) {
+        what.resize(what.size() - 2);
+        differences.push_back({row, column, std::move(what)});
+      }
+    }
+  }
+  if (options.cursor) {
+    if (screen.cursor_visible() != console.cursor_visible()) {
+      differences.push_back({0, 0, std::string("cursor ") + (screen.cursor_visible() ? "shown" : "hidden")});
+    } else if (console.cursor_visible() && !(screen.cursor() == console.cursor())) {
+      differences.push_back({0, 0, "cursor at " + std::to_string(screen.cursor().row) + "," +
+                                       std::to_string(screen.cursor().column) + ", want " +
+                                       std::to_string(console.cursor().row) + "," + std::to_string(console.cursor().column)});
+    }
+  }
+  return differences;
+}
+
+std::string describe(const std::vector<ScreenDifference>& differences, std::size_t limit) {
+  std::ostringstream out;
+  for (std::size_t i = 0; i < differences.size() && i < limit; ++i) {
+    const ScreenDifference& d = differences[i];
+    if (d.row == 0) {
+      out << "  " << d.what << "\n";
+    } else {
+      out << "  " << d.row << "," << d.column << ": " << d.what << "\n";
+    }
+  }
+  if (differences.size() > limit) out << "  ... and " << differences.size() - limit << " more\n";
+  return out.str();
+}
+
+::testing::AssertionResult screen_matches(const TerminalScreen& screen, const console::Console& console,
+                                          const CompareOptions& options) {
+  const std::vector<ScreenDifference> differences = compare_with_console(screen, console, options);
+  if (differences.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << differences.size() << " differences from the console:\n" << describe(differences);
+}
+
+}  // namespace e2e

@@ -1,6 +1,7 @@
 #include "platform/module_loader.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -255,6 +256,14 @@ int start_module(UniqueFd& code, int state, int data, const std::string& name) {
   std::string program_name = name;
   char* argv[] = {program_name.data(), nullptr};
 
+  // An ignored signal stays ignored across exec: the module starts with
+  // SIGPIPE at its default, as any program does, whatever this one chose.
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  struct sigaction previous_pipe_action {};
+  sigaction(SIGPIPE, &default_action, &previous_pipe_action);
+
   std::fflush(nullptr);
   fexecve(code.get(), argv, envp.data());
   int error_number = errno;
@@ -269,6 +278,7 @@ int start_module(UniqueFd& code, int state, int data, const std::string& name) {
       error_number = errno;
     }
   }
+  sigaction(SIGPIPE, &previous_pipe_action, nullptr);
   return error_number;
 }
 

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -52,6 +53,9 @@ const bool probe_ran = [] {
   const char* report = std::getenv(kProbeReport);
   if (report == nullptr) return false;
   const bool state_descriptor_open = fcntl(kHandOffDescriptor, F_GETFD) >= 0;
+  struct sigaction pipe_action {};
+  sigaction(SIGPIPE, nullptr, &pipe_action);
+  const bool pipe_signal_default = pipe_action.sa_handler == SIG_DFL;
   const auto state = receive_hand_off();
   const auto data = receive_module_data();
   // Neither the module file nor any memory file (the code, or one of the
@@ -69,7 +73,7 @@ const bool probe_ran = [] {
   }
   std::ofstream out(report, std::ios::binary);
   const Bytes encoded = state ? encode_hand_off(*state) : Bytes{};
-  out << (state_descriptor_open ? 1 : 0) << ' ' << leftover << ' ' << encoded.size() << ' '
+  out << (state_descriptor_open ? 1 : 0) << ' ' << (pipe_signal_default ? 1 : 0) << ' ' << leftover << ' ' << encoded.size() << ' '
       << (data ? data->size() : 0) << '\n';
   out.write(reinterpret_cast<const char*>(encoded.data()), static_cast<std::streamsize>(encoded.size()));
   if (data) out.write(reinterpret_cast<const char*>(data->data()), static_cast<std::streamsize>(data->size()));
@@ -303,6 +307,11 @@ TEST_F(ModuleLoaderTest, ModuleThatCannotStartIsReported) {
   ASSERT_EQ(fstat(kHandOffDescriptor, &before), 0);
   const bool data_descriptor_was_open = fcntl(kModuleDataDescriptor, F_GETFD) >= 0;
 
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction pipe_before {};
+  ASSERT_EQ(sigaction(SIGPIPE, &ignore, &pipe_before), 0);
+
   const Bytes not_an_image = {'n', 'o', 't', ' ', 'c', 'o', 'd', 'e'};
   for (const Bytes& code : {not_an_image, Bytes{}}) {
     write_file("MODULE.DAT", module_bytes(console::make_module_header(static_cast<std::uint32_t>(code.size()), 3),
@@ -317,6 +326,9 @@ TEST_F(ModuleLoaderTest, ModuleThatCannotStartIsReported) {
   EXPECT_EQ(fcntl(kHandOffDescriptor, F_GETFD), FD_CLOEXEC);
   EXPECT_EQ(fcntl(kModuleDataDescriptor, F_GETFD) >= 0, data_descriptor_was_open);
   EXPECT_EQ(std::getenv(kHandOffEnvironment), nullptr);
+  struct sigaction pipe_after {};
+  sigaction(SIGPIPE, &pipe_before, &pipe_after);
+  EXPECT_EQ(pipe_after.sa_handler, SIG_IGN);
   close(kHandOffDescriptor);
 }
 
@@ -355,6 +367,7 @@ TEST_F(ModuleLoaderTest, HandsOverToAStartedModule) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     setenv(kProbeReport, report.c_str(), 1);
+    signal(SIGPIPE, SIG_IGN);  // as the terminal session has it
     ExecLoader loader(terminal_, options());
     try {
       loader.chain("DREVAV4.DAT", state());
@@ -369,11 +382,12 @@ TEST_F(ModuleLoaderTest, HandsOverToAStartedModule) {
   ASSERT_EQ(WEXITSTATUS(status), kProbeExitStatus);
 
   std::ifstream in(report, std::ios::binary);
-  int state_descriptor_open = 0, leftover = -1;
+  int state_descriptor_open = 0, pipe_signal_default = 0, leftover = -1;
   std::size_t state_size = 0, data_size = 0;
-  in >> state_descriptor_open >> leftover >> state_size >> data_size;
+  in >> state_descriptor_open >> pipe_signal_default >> leftover >> state_size >> data_size;
   in.get();
   EXPECT_EQ(state_descriptor_open, 1);
+  EXPECT_EQ(pipe_signal_default, 1);
   EXPECT_EQ(leftover, 0);
   Bytes received_state(state_size), received_data(data_size);
   in.read(reinterpret_cast<char*>(received_state.data()), static_cast<std::streamsize>(state_size));

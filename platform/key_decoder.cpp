@@ -461,8 +461,11 @@ void KeyDecoder::finish_string(Output& out) {
     overflow_ = false;
     return;
   }
-  const bool background = string_kind_ == StringKind::kOsc && std::string_view(buffer_).starts_with("11;");
-  reply(out.replies, background ? TerminalReply::Kind::kBackground : TerminalReply::Kind::kOther, buffer_);
+  if (string_kind_ == StringKind::kOsc && std::string_view(buffer_).starts_with("11;")) {
+    reply(out.replies, TerminalReply::Kind::kBackground, buffer_.substr(3));
+  } else {
+    reply(out.replies, TerminalReply::Kind::kOther, buffer_);
+  }
   std::string().swap(buffer_);
 }
 

@@ -38,10 +38,11 @@ struct TerminalReply {
                       // focus in/out, other OSC, DCS, APC, PM and SOS strings
   } kind = Kind::kOther;
   int row = 0, column = 0;  // kCursorPosition only; 1-based
-  // The body of the sequence: for CSI what follows "ESC [" up to and
+  // kBackground: the colour as the terminal gave it ("rgb:1e1e/1e1e/1e1e"),
+  // ready to be set again with ESC ] 11 ; text ESC \.
+  // kOther: the body of the sequence: for CSI what follows "ESC [" up to and
   // including the final byte ("?62;22c", "I"); for strings what lies between
-  // the introducer and the terminator ("11;rgb:0000/0000/0000"), so a
-  // background reply can be sent back as ESC ] text ESC \ to restore it.
+  // the introducer and the terminator ("10;rgb:ffff/ffff/ffff").
   std::string text;
   friend bool operator==(const TerminalReply&, const TerminalReply&) = default;
 };

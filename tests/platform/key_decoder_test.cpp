@@ -236,15 +236,15 @@ TEST(KeyDecoder, PicksOutTerminalReplies) {
       {"\x1B[?2026;2$y", false, {}, {make_reply(Kind::kOther, "?2026;2$y")}},
       {"\x1B[I", false, {}, {make_reply(Kind::kOther, "I")}},
       {"\x1B[O", false, {}, {make_reply(Kind::kOther, "O")}},
-      {"\x1B]11;rgb:1c1c/1c1c/1c1c\x07", false, {}, {make_reply(Kind::kBackground, "11;rgb:1c1c/1c1c/1c1c")}},
-      {"\x1B]11;rgb:0000/0000/0000\x1B\\", false, {}, {make_reply(Kind::kBackground, "11;rgb:0000/0000/0000")}},
+      {"\x1B]11;rgb:1c1c/1c1c/1c1c\x07", false, {}, {make_reply(Kind::kBackground, "rgb:1c1c/1c1c/1c1c")}},
+      {"\x1B]11;rgb:0000/0000/0000\x1B\\", false, {}, {make_reply(Kind::kBackground, "rgb:0000/0000/0000")}},
       {"\x1B]10;rgb:ffff/ffff/ffff\x1B\\", false, {}, {make_reply(Kind::kOther, "10;rgb:ffff/ffff/ffff")}},
       {"\x1BP1$r0m\x1B\\", false, {}, {make_reply(Kind::kOther, "1$r0m")}},
       {"\x1B_Gi=1;OK\x1B\\", false, {}, {make_reply(Kind::kOther, "Gi=1;OK")}},
       {"x\x1B]11;rgb:aaaa/5555/0000\x07y\x1B[?1;2cz",
        false,
        {'x', 'y', 'z'},
-       {make_reply(Kind::kBackground, "11;rgb:aaaa/5555/0000"), make_reply(Kind::kOther, "?1;2c")}},
+       {make_reply(Kind::kBackground, "rgb:aaaa/5555/0000"), make_reply(Kind::kOther, "?1;2c")}},
       {"\x1B]11;rgb:00\x1B\x1B[A", false, {27, 0}, {}},  // broken off: no reply
   };
   for (const ReplyCase& c : cases) {
@@ -354,7 +354,7 @@ TEST(KeyDecoder, OverlongSequencesAreDroppedWithBoundedMemory) {
   EXPECT_EQ(decode(csi).keys, Keys{0});
   const std::string osc = "\x1B]11;" + std::string(kMaxStringBytes - 3, 'f') + "\x07";
   ASSERT_EQ(decode(osc).replies.size(), 1u);
-  EXPECT_EQ(decode(osc).replies[0].text.size(), kMaxStringBytes);
+  EXPECT_EQ(decode(osc).replies[0].text, std::string(kMaxStringBytes - 3, 'f'));
 }
 
 TEST(KeyDecoder, RandomBytesNeverStallTheKeysThatFollow) {

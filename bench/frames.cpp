@@ -1,0 +1,80 @@
+#include "bench/frames.h"
+
+#include <stdexcept>
+
+#include "console/cp437.h"
+#include "console/errors.h"
+#include "console/runtime.h"
+#include "platform/headless.h"
+#include "script/program.h"
+
+namespace bench {
+namespace {
+
+// The keys as the terminal delivers them. Caps Lock is on from the title
+// screen onwards, so the lower-case letters reach the menu as capitals.
+std::vector<std::uint8_t> full_run_keys() {
+  std::vector<std::uint8_t> keys;
+  auto add = [&](std::uint8_t key, int times) { keys.insert(keys.end(), static_cast<std::size_t>(times), key); };
+  add(' ', 2);   // title, notice
+  add('t', 1);   // menu: colour test
+  add(' ', 30);  // pages 2-31, the last one back to the menu
+  add('c', 1);   // menu: distribution notice
+  add(' ', 1);
+  add('y', 1);   // menu: introduction
+  add(' ', 3 + 36 + 2 + 1);  // narration, dialogue, lights back on, note
+  return keys;
+}
+
+constexpr std::size_t kFullRunWaits = 78;
+
+}  // namespace
+
+std::vector<console::Console> full_run_frames() {
+  platform::ScriptedKeys keys(full_run_keys());
+  platform::FixedClock clock;
+  platform::RecordingLoader loader;  // no module file: the hand-over fails with 53
+  console::Runtime rt(keys, clock, loader);
+  std::vector<console::Console> frames;
+  keys.on_wait = [&] { frames.push_back(rt.console()); };
+
+  std::string ending = "the script returned";
+  try {
+    script::run(rt);
+  } catch (const console::ProgramEnd&) {
+    ending = "the program ended after " + std::to_string(keys.waits()) + " key waits";
+  } catch (const console::RuntimeError& error) {
+    if (error.code() == console::code::kFileNotFound && frames.size() == kFullRunWaits) return frames;
+    ending = "run-time error " + std::to_string(error.code()) + " after " + std::to_string(frames.size()) + " key waits";
+  } catch (const platform::HandedOver& handed) {
+    ending = "handed over to " + handed.path;
+  }
+  throw std::runtime_error("the full run did not end at the hand-over after " + std::to_string(kFullRunWaits) +
+                           " key waits: " + ending);
+}
+
+ShownCell shown_cell(console::Cell cell) {
+  const int fg = console::foreground_of(cell.attribute);
+  const int bg = console::background_of(cell.attribute);
+  if (cell.glyph == 0 || cell.glyph == ' ' || cell.glyph == 255 || fg == bg) return ShownCell{' ', bg, bg, false};
+  return ShownCell{cell.glyph, fg, bg, console::blinks(cell.attribute)};
+}
+
+std::vector<std::size_t> changed_glyph_bytes(const std::vector<console::Console>& frames, bool with_blanks) {
+  std::vector<std::size_t> bytes;
+  const console::Console* before = nullptr;
+  for (const console::Console& frame : frames) {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < frame.cells().size(); ++i) {
+      const ShownCell now = shown_cell(frame.cells()[i]);
+      if (before != nullptr && shown_cell(before->cells()[i]) == now) continue;
+      if (now.blank() && !with_blanks) continue;
+      total += console::utf8_of_glyph(now.glyph).size();
+    }
+    bytes.push_back(total);
+    before = &frame;
+  }
+  return bytes;
+}
+
+}  // namespace bench

@@ -1,0 +1,34 @@
+// A terminal emulator fed with a renderer's bytes, to make sure that the
+// bytes counted really draw the frames.
+#pragma once
+
+#include <string_view>
+
+#include "console/screen.h"
+#include "platform/renderer.h"
+
+struct VTerm;
+
+namespace bench {
+
+class ScreenCheck {
+ public:
+  // 256: colours are expected as the 256-colour entries of nearest_256;
+  // 24-bit: as the palette's exact values.
+  explicit ScreenCheck(platform::ColourMode colours);
+  ~ScreenCheck();
+  ScreenCheck(const ScreenCheck&) = delete;
+  ScreenCheck& operator=(const ScreenCheck&) = delete;
+
+  void feed(std::string_view bytes);
+  // How many of the emulator's 80 x 25 cells do not show the frame: the
+  // glyph, the background, and for non-blank cells the foreground and the
+  // blink attribute.
+  int differing_cells(const console::Console& frame) const;
+
+ private:
+  platform::ColourMode colours_;
+  VTerm* vterm_;
+};
+
+}  // namespace bench

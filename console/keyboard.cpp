@@ -22,6 +22,11 @@ void Keyboard::type(const std::vector<std::uint8_t>& keys) {
   for (std::uint8_t key : keys) queue_.push_back(translate(key));
 }
 
+void Keyboard::resume(KeyboardFlags flags, const std::vector<std::uint8_t>& queued) {
+  flags_ = flags;
+  queue_.insert(queue_.end(), queued.begin(), queued.end());
+}
+
 StringValue Keyboard::read_keys(std::int16_t count, Site site) {
   if (count < 0) raise_error(code::kIllegalFunctionCall, site);
   if (static_cast<std::size_t>(count) > kMaxStringLength) raise_error(code::kStringTooLong, site);

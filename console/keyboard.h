@@ -53,6 +53,9 @@ class Keyboard {
   // Puts keys at the back of the queue as typed now, with the lock state
   // applied.
   void type(const std::vector<std::uint8_t>& keys);
+  // Takes over the state another module left: its flags and the keys it
+  // had read, which already have the lock state applied.
+  void resume(KeyboardFlags flags, const std::vector<std::uint8_t>& queued);
 
  private:
   std::uint8_t translate(std::uint8_t key) const;

@@ -63,10 +63,7 @@ int main() {
   console::Console console = handed->console;
   terminal->attach(console);
   console::Keyboard keyboard(*terminal);
-  // The handed keys have the lock state applied already: queue them with
-  // the flags clear, then take over the flags.
-  keyboard.type(handed->queued_keys);
-  keyboard.set_flags(handed->flags.value);
+  keyboard.resume(handed->flags, handed->queued_keys);
 
   const std::string line = hand_over_line(module_title(data), handed->queued_keys);
   console::new_line(console);

@@ -68,3 +68,17 @@ TEST(Keyboard, FlagsRangeCheck) {
 
 }  // namespace
 }  // namespace console
+
+namespace console {
+namespace {
+
+TEST(Keyboard, ResumedKeysKeepTheirCase) {
+  platform::ScriptedKeys source({'y'});
+  Keyboard keyboard(source);
+  keyboard.resume(KeyboardFlags{KeyboardFlags::kCapsLock}, {'A', 'b'});
+  EXPECT_EQ(keyboard.read_keys(2), text("Ab"));
+  EXPECT_EQ(keyboard.read_keys(1), text("Y"));  // new keys get the lock state
+}
+
+}  // namespace
+}  // namespace console

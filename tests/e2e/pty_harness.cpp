@@ -388,6 +388,17 @@ bool PtySession::wait_for_text(std::string_view text, int timeout_ms) {
   return wait_until([text](const TerminalScreen& s) { return s.contains(text); }, timeout_ms);
 }
 
+bool PtySession::wait_for_output(std::string_view bytes, std::size_t from, int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (from <= output_.size() && output_.find(bytes, from) != std::string::npos) return true;
+    if (output_closed_) return false;
+    const int left = remaining_ms(deadline);
+    if (left == 0) return false;
+    pump(left);
+  }
+}
+
 void PtySession::resize(int rows, int columns) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
@@ -518,7 +529,9 @@ std::vector<ScreenDifference> compare_with_console(const TerminalScreen& screen,
         if (got.bg_source == ColourSource::kDefault || !near(got.bg, palette_rgb(bg), tolerance)) {
           what += "bg " + describe_colour(got.bg, got.bg_source, got.bg_index) + ", want " + to_string(palette_rgb(bg)) + "; ";
         }
-        if (options.blink && got.blink != console::blinks(want.attribute)) {
+        // A blank looks the same blinking or not, so only shown glyphs must
+        // carry the console's blink bit.
+        if (options.blink && !want_blank && got.blink != console::blinks(want.attribute)) {
           what += std::string("blink ") + (got.blink ? "on" : "off") + "; ";
         }
         if (got.reverse) what += "reverse video; ";

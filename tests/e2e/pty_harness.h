@@ -143,12 +143,18 @@ class PtySession {
   [[nodiscard]] bool send(std::string_view bytes, int timeout_ms = 5000);
 
   // Reads what the program writes within the time (returns earlier once
-  // something came). True if anything came.
+  // something came). True if anything came; so !pump(ms) means the program
+  // stayed quiet for that long.
   bool pump(int timeout_ms);
   // Reads until ready(screen) holds; false if the time runs out or the
   // program closes the terminal first.
   bool wait_until(const std::function<bool(const TerminalScreen&)>& ready, int timeout_ms);
   bool wait_for_text(std::string_view text, int timeout_ms);
+  // Reads until the output from byte offset `from` on contains the bytes
+  // (e.g. the end of a synchronized frame, CSI ? 2026 l, so that a frame is
+  // seen whole); false on timeout or when the program closes the terminal
+  // first. Take `from` from output().size() before the action.
+  bool wait_for_output(std::string_view bytes, std::size_t from, int timeout_ms);
 
   // Sets the terminal's size (TIOCSWINSZ, so the program gets SIGWINCH) and
   // the emulator's.
@@ -191,7 +197,7 @@ class PtySession {
 // Comparison of the emulator with a console. A cell matches when it looks
 // the same: the same background; for a glyph that shows (not a blank: code
 // 0, 32 or 255, or foreground equal to background) the same glyph and
-// foreground; the blink attribute for the console's blink bit.
+// foreground, and the blink attribute for its blink bit.
 struct CompareOptions {
   int colour_tolerance = 0;  // per channel, e.g. for 256-colour output
   bool blink = true;         // compare the blink attribute

@@ -71,6 +71,17 @@ TEST(PtyHarness, ReadsColoursBlinkGlyphsAndCursorFromTheProgram) {
   EXPECT_EQ(session.output(), bytes);
 }
 
+TEST(PtyHarness, WaitsForBytesInTheOutput) {
+  PtySession session(shell("printf 'first '; sleep 0.05; printf 'frame\\033[?2026l'; sleep 0.05; printf 'second'"));
+  ASSERT_TRUE(session.wait_for_output("\033[?2026l", 0, kWaitMs));
+  EXPECT_TRUE(session.screen().contains("first frame"));
+  const std::size_t mark = session.output().size();
+  EXPECT_TRUE(session.wait_for_output("second", mark, kWaitMs));
+  // Bytes before the mark do not count; the program ends without sending them again.
+  EXPECT_FALSE(session.wait_for_output("first", mark, kWaitMs));
+  EXPECT_TRUE(session.output_closed());
+}
+
 TEST(PtyHarness, ReportsHowTheProgramEnded) {
   struct Case {
     const char* script;

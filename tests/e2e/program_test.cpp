@@ -1,0 +1,156 @@
+// The built program in a pseudo-terminal, read back through a terminal
+// emulator: what the terminal shows at each key wait must be exactly the
+// console of the same run played headless.
+#include <termios.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/runtime.h"
+#include "platform/headless.h"
+#include "script/program.h"
+#include "tests/e2e/pty_harness.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kWaitMs = 10'000;
+constexpr std::string_view kFrameEnd = "\x1b[?2026l";
+
+// The consoles at every key wait of a headless run with these keys, as the
+// terminal sends them (so with the Caps Lock swap still to come).
+std::vector<console::Console> headless_waits(const std::string& keys) {
+  platform::ScriptedKeys source(std::vector<std::uint8_t>(keys.begin(), keys.end()));
+  platform::FixedClock clock;
+  platform::RecordingLoader loader;
+  console::Runtime rt(source, clock, loader);
+  std::vector<console::Console> waits;
+  source.on_wait = [&] { waits.push_back(rt.console()); };
+  try {
+    script::run(rt);
+  } catch (const console::ProgramEnd&) {
+  } catch (const console::RuntimeError&) {
+  }
+  return waits;
+}
+
+std::string empty_directory() {
+  const auto dir = std::filesystem::temp_directory_path() / ("drevakosh-e2e-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+LaunchOptions program(std::vector<std::string> args = {"--blink=terminal"}) {
+  LaunchOptions options;
+  options.program = DREVAKOSH_BINARY;
+  options.args = std::move(args);
+  options.working_dir = empty_directory();  // no DREVAV4.DAT here
+  return options;
+}
+
+// Sends one key and waits for the frame it causes to arrive whole.
+void press(PtySession& session, std::string_view key) {
+  const std::size_t from = session.output().size();
+  ASSERT_TRUE(session.send(key));
+  ASSERT_TRUE(session.wait_for_output(kFrameEnd, from, kWaitMs)) << "no frame after key " << key;
+}
+
+TEST(Program, EveryScreenUpToTheBlackoutMatchesTheConsole) {
+  // Title, notice, menu, two colour pages and Q, the distribution notice and
+  // a key, then Y and the three introduction pages.
+  const std::string keys = "xxtaqcxyabc";
+  const std::vector<console::Console> expected = headless_waits(keys);
+  ASSERT_EQ(expected.size(), keys.size() + 1);
+
+  PtySession session(program());
+  ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs)) << session.output();
+  for (std::size_t wait = 0; wait < keys.size(); ++wait) {
+    EXPECT_TRUE(screen_matches(session.screen(), expected[wait])) << "at wait " << wait + 1;
+    press(session, keys.substr(wait, 1));
+  }
+  // The first dialogue line's place follows from the real clock: only its
+  // black screen is checked.
+  EXPECT_EQ(session.screen().cell(25, 80).bg, palette_rgb(0));
+}
+
+TEST(Program, KeysTypedAheadAnswerTheNextWaitsInOrder) {
+  // Two keys at once pass the title and the notice; "t" and three more
+  // keys step the colour test to code 5.
+  PtySession session(program());
+  ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs));
+  ASSERT_TRUE(session.send("ab"));
+  ASSERT_TRUE(session.wait_for_text("WOULD YOU LIKE TO SEE THE INTRODUCTION (Y/N)", kWaitMs));
+  ASSERT_TRUE(session.send("t\x1b[A\x1bOP\x03"));  // an arrow, F1 and Ctrl+C: one key each
+  ASSERT_TRUE(session.wait_for_text("COLORED CODE = 5", kWaitMs)) << session.screen().row_text(15);
+  EXPECT_FALSE(session.wait_exit(100).has_value()) << "Ctrl+C is a key, not an end";
+}
+
+TEST(Program, QOnTheNoticeScreenEndsAndGivesTheTerminalBack) {
+  const std::vector<console::Console> expected = headless_waits("xq");
+  ASSERT_EQ(expected.size(), 2u);
+  PtySession session(program());
+  ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs));
+  press(session, "x");
+  ASSERT_TRUE(session.send("q"));  // Caps Lock: the unshifted key is "Q"
+  const std::optional<ExitStatus> status = session.wait_exit(kWaitMs);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(to_string(*status), "exit 0");
+
+  // The notice screen stays, the cursor shows at row 22, column 1.
+  EXPECT_TRUE(screen_matches(session.screen(), expected[1], CompareOptions{.blink = true, .cursor = false}));
+  EXPECT_TRUE(session.screen().cursor_visible());
+  EXPECT_EQ(session.screen().cursor(), (console::Position{22, 1}));
+  ASSERT_TRUE(session.modes_after_exit().has_value());
+  const termios& modes = *session.modes_after_exit();
+  EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), static_cast<tcflag_t>(ICANON | ECHO | ISIG));
+  EXPECT_EQ(modes.c_iflag & ICRNL, static_cast<tcflag_t>(ICRNL));
+  // The window background is given back as the terminal reported it.
+  EXPECT_EQ(session.screen().default_background(), "rgb:0000/0000/0000");
+}
+
+TEST(Program, ShiftedMenuLettersOnlyRedrawTheMenu) {
+  PtySession session(program());
+  ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs));
+  ASSERT_TRUE(session.send("ab"));
+  ASSERT_TRUE(session.wait_for_text("(Y/N)", kWaitMs));
+  const std::size_t from = session.output().size();
+  ASSERT_TRUE(session.send("YNCT"));  // with Shift: y n c t, which the menu does not take
+  EXPECT_FALSE(session.wait_for_output("COLORED", from, 500));
+  EXPECT_TRUE(session.screen().contains("(Y/N)"));
+  EXPECT_FALSE(session.wait_exit(100).has_value());
+}
+
+TEST(Program, MissingModuleFileIsReportedBelowTheMenu) {
+  PtySession session(program());
+  ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs));
+  ASSERT_TRUE(session.send("abn"));
+  const std::optional<ExitStatus> status = session.wait_exit(kWaitMs);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(to_string(*status), "exit 0");
+  EXPECT_EQ(session.screen().row_text(15), "Error 53 at pgm-ctr: 10566");
+  EXPECT_EQ(session.screen().cell(15, 1).fg, palette_rgb(7));
+  EXPECT_EQ(session.screen().cell(15, 1).bg, palette_rgb(0));
+  EXPECT_TRUE(session.screen().cursor_visible());
+  EXPECT_EQ(session.screen().cursor(), (console::Position{15, 27}));
+}
+
+TEST(Program, BlinkingTextIsDrawnInBothPhasesByDefault) {
+  PtySession session(program({}));
+  ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs));
+  press(session, "x");
+  // Row 5, column 30 holds the blinking "D" of the notice screen's title.
+  auto hidden = [](const TerminalScreen& s) {
+    const TerminalCell cell = s.cell(5, 30);
+    return cell.glyph == 0 || cell.glyph == U' ' || cell.fg == cell.bg;
+  };
+  auto shown = [](const TerminalScreen& s) { return s.cell(5, 30).glyph == U'D' && s.cell(5, 30).fg == palette_rgb(14); };
+  EXPECT_TRUE(session.wait_until(hidden, 2000));
+  EXPECT_TRUE(session.wait_until(shown, 2000));
+  EXPECT_FALSE(session.screen().cell(5, 30).blink) << "the program blinks the cell itself";
+}
+
+}  // namespace
+}  // namespace e2e

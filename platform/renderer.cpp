@@ -88,7 +88,6 @@ struct GlyphTables {
     int size = 0;
   };
   std::array<Bytes, 256> utf8{};
-  std::array<bool, 256> blank{};
   // Glyphs that emoji-capable fonts may draw two cells wide; the cursor
   // position after them is not trusted.
   std::array<bool, 256> wide_risk{};
@@ -100,7 +99,6 @@ struct GlyphTables {
       utf8[u].size = static_cast<int>(bytes.size());
       std::memcpy(utf8[u].data.data(), bytes.data(), bytes.size());
     }
-    blank[0] = blank[' '] = blank[255] = true;
     // ☺ ☻ ♥ ♦ ♣ ♠, ♂ ♀ ♪ ♫ ☼, ► ◄ ↕ ‼, ↔
     for (int g : {1, 2, 3, 4, 5, 6, 11, 12, 13, 14, 15, 16, 17, 18, 19, 29}) wide_risk[static_cast<std::size_t>(g)] = true;
   }
@@ -110,6 +108,10 @@ const GlyphTables& glyph_tables() {
   static const GlyphTables tables;
   return tables;
 }
+
+// Codes that show nothing whatever their colours. Tested for every cell of
+// every frame, so no table lookup behind a function-local static.
+constexpr bool is_blank_glyph(std::uint8_t glyph) { return glyph == 0 || glyph == ' ' || glyph == 255; }
 
 constexpr std::uint16_t kSpaceKey = std::uint16_t{' '} << 8;
 
@@ -227,7 +229,7 @@ void Renderer::invalidate() {
 Renderer::Key Renderer::key_of(console::Cell cell, const std::array<std::uint8_t, 256>& attributes) const {
   const std::uint8_t shown = attributes[cell.attribute];
   const int bg = console::background_of(shown);
-  if (glyph_tables().blank[cell.glyph] || console::foreground_of(shown) == bg) {
+  if (is_blank_glyph(cell.glyph) || console::foreground_of(shown) == bg) {
     // A blank has nothing to blink: a terminal-blinking blank is a plain one.
     return static_cast<Key>(kSpaceKey | (shown & 0x70) | bg);
   }

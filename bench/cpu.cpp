@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <map>
 #include <string>
 
@@ -26,28 +27,31 @@ class KeepingReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> microseconds;
 };
 
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
+// The CPU time of this thread, user and system: what the drawing costs,
+// whatever else the machine is busy with.
+double thread_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 }  // namespace
 
 CpuFigures measure_cpu(const std::vector<console::Console>& frames, CursesInput curses_input) {
   // One iteration draws the whole run, every frame after the one before it
-  // (and the first after the last); only the drawing is timed.
+  // (and the first after the last); only the drawing is timed, in CPU time
+  // of the drawing thread.
   benchmark::RegisterBenchmark("ours/Renderer::frame", [&](benchmark::State& state) {
     platform::Renderer renderer(platform::ColourMode::k256, platform::BlinkMode::kTerminal);
     renderer.set_terminal_size(console::kRows, console::kColumns);
     renderer.set_osc11(false);
     for (auto _ : state) {
-      double seconds = 0;
+      const double start = thread_seconds();
       for (const console::Console& frame : frames) {
-        const Clock::time_point start = Clock::now();
         const std::string& bytes = renderer.frame(frame);
         benchmark::DoNotOptimize(bytes.data());
-        seconds += seconds_since(start);
       }
-      state.SetIterationTime(seconds);
+      state.SetIterationTime(thread_seconds() - start);
     }
   })->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -60,13 +64,9 @@ CpuFigures measure_cpu(const std::vector<console::Console>& frames, CursesInput 
     PtyPair pty(console::kRows, console::kColumns);
     pty.start_discarding();
     for (auto _ : state) {
-      double seconds = 0;
-      for (const console::Console& frame : frames) {
-        const Clock::time_point start = Clock::now();
-        write_all(pty.slave(), renderer.frame(frame));
-        seconds += seconds_since(start);
-      }
-      state.SetIterationTime(seconds);
+      const double start = thread_seconds();
+      for (const console::Console& frame : frames) write_all(pty.slave(), renderer.frame(frame));
+      state.SetIterationTime(thread_seconds() - start);
     }
     pty.stop_discarding();
   })->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -78,9 +78,9 @@ CpuFigures measure_cpu(const std::vector<console::Console>& frames, CursesInput 
       double seconds = 0;
       for (const console::Console& frame : frames) {
         curses.put(frame);
-        const Clock::time_point start = Clock::now();
+        const double start = thread_seconds();
         curses.update();
-        seconds += seconds_since(start);
+        seconds += thread_seconds() - start;
       }
       state.SetIterationTime(seconds);
     }

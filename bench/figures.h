@@ -53,6 +53,8 @@ struct Samples {
   std::vector<double> values;
   std::string problem;
   double median() const;
+  // The value below which the given fraction of the samples lie.
+  double quantile(double fraction) const;
 };
 
 // The real program against the floors, measured in turn (one run or key

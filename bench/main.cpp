@@ -189,6 +189,11 @@ int run(const Options& options) {
   table.target("key to whole frame, median of " + std::to_string(keys.values.size()), format("%.1f us", keys.median()),
                "echo floor " + format("%.1f us", echoes.median()), ratio_of(keys.median(), echoes.median()), 1.5,
                !keys.problem.empty() ? keys.problem : echoes.problem);
+  if (keys.problem.empty() && echoes.problem.empty()) {
+    table.info("  10% and 90% of the keys within", format("%.1f", keys.quantile(0.1)) + format(" / %.1f us", keys.quantile(0.9)),
+               "echo floor " + format("%.1f", echoes.quantile(0.1)) + format(" / %.1f us", echoes.quantile(0.9)),
+               std::nullopt);
+  }
   const bench::Samples& starts = terminal.start_ms;
   const bench::Samples& floor_starts = terminal.floor_start_ms;
   table.target("start to first whole frame, median of " + std::to_string(starts.values.size()),

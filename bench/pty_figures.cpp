@@ -127,6 +127,14 @@ double Samples::median() const {
   return sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
+double Samples::quantile(double fraction) const {
+  if (values.empty()) return 0;
+  std::vector<double> sorted = values;
+  std::sort(sorted.begin(), sorted.end());
+  const auto at = static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1) + 0.5);
+  return sorted[std::min(at, sorted.size() - 1)];
+}
+
 TerminalFigures measure_terminal(const std::string& program, const std::string& echo_program,
                                  const std::string& minimal_program) {
   TerminalFigures figures;

@@ -1,0 +1,550 @@
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/clock_random.h"
+#include "console/errors.h"
+#include "console/program.h"
+#include "console/runtime.h"
+#include "console/screen.h"
+#include "console/strings.h"
+#include "console/text_output.h"
+#include "fuzz/byte_reader.h"
+#include "fuzz/entries.h"
+#include "platform/headless.h"
+
+namespace fuzz {
+namespace {
+
+using console::Arg;
+using console::Cell;
+using console::Console;
+using console::Position;
+using console::RuntimeError;
+using console::StringValue;
+
+// The screen rules written out a second time, step by step as the console's
+// description gives them, on a Console used only as storage (its own
+// operations are never called here). After every operation the real console
+// must equal this one cell for cell.
+class ScreenModel {
+ public:
+  Console screen;
+
+  // Each given colour is checked and applied before the next is looked at;
+  // returns false at the first bad one.
+  bool set_color(Arg fg, Arg bg, Arg border) {
+    std::uint8_t attribute = screen.current_attribute();
+    if (fg) {
+      const auto f = static_cast<std::uint16_t>(*fg);
+      if (f > 31) return false;
+      attribute = static_cast<std::uint8_t>((attribute & 0x70) | (f & 0x0F) | (f >= 16 ? 0x80 : 0));
+      screen.set_current_attribute(attribute);
+    }
+    if (bg) {
+      const auto b = static_cast<std::uint16_t>(*bg);
+      if (b > 15) return false;
+      attribute = static_cast<std::uint8_t>((attribute & 0x8F) | ((b & 7) << 4));
+      screen.set_current_attribute(attribute);
+    }
+    if (border) {
+      const auto b = static_cast<std::uint16_t>(*border);
+      if (b > 15) return false;
+      screen.set_border_colour(b);
+    }
+    return true;
+  }
+
+  void clear_screen() {
+    for (int row = 1; row <= console::kRows; ++row) {
+      for (int column = 1; column <= console::kColumns; ++column) screen.at(row, column) = blank();
+    }
+    screen.set_cursor({1, 1});
+    screen.set_scroll_pending(false);
+  }
+
+  // Changes nothing unless both given parts are valid.
+  bool locate(Arg row, Arg column, std::int16_t cursor_flag) {
+    if (row && (static_cast<std::uint16_t>(*row) < 1 || static_cast<std::uint16_t>(*row) > 25)) return false;
+    if (column && (static_cast<std::uint16_t>(*column) < 1 || static_cast<std::uint16_t>(*column) > 80)) {
+      return false;
+    }
+    Position cursor = screen.cursor();
+    if (row) cursor.row = *row;
+    if (column) {
+      cursor.column = *column;
+      screen.set_scroll_pending(false);
+    }
+    screen.set_cursor(cursor);
+    screen.set_cursor_visible(cursor_flag != 0);
+    return true;
+  }
+
+  void print(std::string_view text) {
+    if (text.empty()) return;
+    const int column = screen.scroll_pending() ? 0 : screen.cursor().column;
+    if (text.size() <= 80 && column + static_cast<int>(text.size()) - 1 > 80) new_line();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (screen.scroll_pending()) scroll();
+      Position at = screen.cursor();
+      screen.at(at.row, at.column) = Cell{static_cast<std::uint8_t>(text[i]), screen.current_attribute()};
+      if (++at.column == 81) {
+        at.column = 1;
+        if (++at.row > 24) {
+          at.row = 24;
+          if (i + 1 < text.size()) {
+            scroll();
+            continue;
+          }
+          screen.set_scroll_pending(true);
+        }
+      }
+      screen.set_cursor(at);
+    }
+  }
+
+  void new_line() {
+    if (screen.scroll_pending()) scroll();
+    Position at{screen.cursor().row + 1, 1};
+    if (at.row >= 25) {
+      scroll();
+      return;
+    }
+    screen.set_cursor(at);
+  }
+
+  // The display's screen taken over: contents kept, grey on black, black
+  // border, cursor hidden at the display's place (kept within the screen);
+  // a cursor on row 25 first gets a fresh row 24.
+  void take_over(Position display) {
+    screen.set_current_attribute(0x07);
+    screen.set_border_colour(0);
+    screen.set_cursor_visible(false);
+    screen.set_scroll_pending(false);
+    screen.set_cursor({std::clamp(display.row, 1, 25), std::clamp(display.column, 1, 80)});
+    if (screen.cursor().row == 25) new_line();
+  }
+
+  void error_report(int code, std::uint32_t position) {
+    screen.set_current_attribute(0x07);
+    new_line();
+    print("Error");
+    print(" " + std::to_string(code));
+    print(" at pgm-ctr:");
+    print(" " + std::to_string(position));
+  }
+
+ private:
+  Cell blank() const { return Cell{' ', screen.current_attribute()}; }
+
+  void scroll() {
+    for (int row = 1; row <= 23; ++row) {
+      for (int column = 1; column <= 80; ++column) screen.at(row, column) = screen.at(row + 1, column);
+    }
+    for (int column = 1; column <= 80; ++column) screen.at(24, column) = blank();
+    screen.set_cursor({24, 1});
+    screen.set_scroll_pending(false);
+  }
+};
+
+std::string describe_difference(const Console& actual, const Console& expected) {
+  auto position = [](Position p) { return std::to_string(p.row) + "," + std::to_string(p.column); };
+  if (actual.cursor() != expected.cursor()) {
+    return "cursor " + position(actual.cursor()) + ", expected " + position(expected.cursor());
+  }
+  if (actual.current_attribute() != expected.current_attribute()) {
+    return "attribute " + std::to_string(actual.current_attribute()) + ", expected " +
+           std::to_string(expected.current_attribute());
+  }
+  if (actual.border_colour() != expected.border_colour()) return "border colour differs";
+  if (actual.scroll_pending() != expected.scroll_pending()) return "scroll pending differs";
+  if (actual.cursor_visible() != expected.cursor_visible()) return "cursor visibility differs";
+  for (int row = 1; row <= console::kRows; ++row) {
+    for (int column = 1; column <= console::kColumns; ++column) {
+      const Cell a = actual.at(row, column), e = expected.at(row, column);
+      if (a != e) {
+        return "cell " + position({row, column}) + " is " + std::to_string(a.glyph) + "/" +
+               std::to_string(a.attribute) + ", expected " + std::to_string(e.glyph) + "/" +
+               std::to_string(e.attribute);
+      }
+    }
+  }
+  return "consoles differ";
+}
+
+// Keys typed as the input says: one to four per wait; no more once the
+// input is used up.
+class InputKeys : public console::KeySource {
+ public:
+  explicit InputKeys(ByteReader& reader) : reader_(&reader) {}
+  bool wait_for_keys(std::vector<std::uint8_t>& keys) override {
+    if (reader_->empty()) return false;
+    const int count = 1 + reader_->byte() % 4;
+    for (int i = 0; i < count; ++i) {
+      keys.push_back(reader_->byte());
+      delivered.push_back(keys.back());
+    }
+    return true;
+  }
+  std::vector<std::uint8_t> delivered;
+
+ private:
+  ByteReader* reader_;
+};
+
+std::uint8_t as_read(std::uint8_t key, bool caps_lock) {
+  if (!caps_lock) return key;
+  if (key >= 'a' && key <= 'z') return static_cast<std::uint8_t>(key - 'a' + 'A');
+  if (key >= 'A' && key <= 'Z') return static_cast<std::uint8_t>(key - 'A' + 'a');
+  return key;
+}
+
+Arg optional_argument(ByteReader& reader, bool given) {
+  const std::int16_t value = reader.argument();
+  return given ? Arg{value} : Arg{};
+}
+
+std::string describe_arg(Arg a) { return a ? std::to_string(*a) : "-"; }
+
+constexpr std::size_t kSlots = 4;
+
+// Everything one run checks; the first broken property ends the run.
+class Run {
+ public:
+  explicit Run(ByteReader& reader)
+      : reader_(reader), keys_(reader), loader_({"DREVAV4.DAT"}), rt_(keys_, clock_, loader_) {
+    rt_.start_program();
+  }
+
+  std::string go() {
+    for (int step = 0; step < 2000 && !reader_.empty(); ++step) {
+      const std::uint8_t op = reader_.byte();
+      std::string broken;
+      try {
+        broken = operation(op % 18);
+      } catch (const console::ProgramEnd&) {
+        return check_screen("after the keys ran out");
+      } catch (const RuntimeError& error) {
+        return "operation " + std::to_string(op % 18) + " raised " + std::to_string(error.code()) +
+               " where it may not";
+      }
+      if (broken.empty()) broken = check_screen(last_);
+      if (!broken.empty()) return broken;
+    }
+    return {};
+  }
+
+ private:
+  // The console equals the model, and its cursor is on the screen.
+  std::string check_screen(const std::string& after) {
+    const Console& c = rt_.console();
+    const Position p = c.cursor();
+    if (p.row < 1 || p.row > console::kRows || p.column < 1 || p.column > console::kColumns) {
+      return "cursor off the screen at " + std::to_string(p.row) + "," + std::to_string(p.column) + " after " + after;
+    }
+    if (c.border_colour() < 0 || c.border_colour() > 15) return "border colour out of range after " + after;
+    if (c.scroll_pending() && p.column != 1) return "a scroll pending with the cursor not in column 1 after " + after;
+    if (!(c == model_.screen)) return describe_difference(c, model_.screen) + " after " + after;
+    return {};
+  }
+
+  std::string expect_code(const std::string& what, int code, std::optional<int> allowed, std::size_t used_before) {
+    if (!allowed) return what + " raised " + std::to_string(code) + " where it may not";
+    if (code != *allowed) return what + " raised " + std::to_string(code) + ", expected " + std::to_string(*allowed);
+    if (console::StringSpace::used() != used_before) return what + " failed but changed the string space";
+    return {};
+  }
+
+  // Whether a new value of this length finds room in the string space.
+  static bool room_for(std::size_t length) {
+    const std::size_t need = length == 0 ? 0 : length + console::kStringOverheadBytes;
+    return need <= console::StringSpace::capacity() - console::StringSpace::used();
+  }
+
+  std::string string_result(const std::string& what, std::size_t slot, const std::string& expected) {
+    if (slots_[slot].view() != expected) return what + " made the wrong value";
+    model_slots_[slot] = expected;
+    return {};
+  }
+
+  double any_double() {
+    const std::uint64_t high = reader_.u32();
+    return std::bit_cast<double>(high << 32 | reader_.u32());
+  }
+
+  std::string operation(int op) {
+    const std::size_t used_before = console::StringSpace::used();
+    switch (op) {
+      case 0: {  // setColor with any of the three given
+        const std::uint8_t given = reader_.byte();
+        const Arg fg = optional_argument(reader_, given & 1), bg = optional_argument(reader_, given & 2),
+                  border = optional_argument(reader_, given & 4);
+        last_ = "setColor(" + describe_arg(fg) + ", " + describe_arg(bg) + ", " + describe_arg(border) + ")";
+        const bool valid = model_.set_color(fg, bg, border);
+        try {
+          rt_.set_color(fg, bg, border);
+        } catch (const RuntimeError& e) {
+          return valid ? last_ + " raised " + std::to_string(e.code()) : expect_code(last_, e.code(), 5, used_before);
+        }
+        return valid ? std::string() : last_ + " raised nothing";
+      }
+      case 1:
+        last_ = "clearScreen";
+        model_.clear_screen();
+        rt_.clear_screen();
+        return {};
+      case 2: {  // locate
+        const std::uint8_t given = reader_.byte();
+        const Arg row = optional_argument(reader_, given & 1), column = optional_argument(reader_, given & 2);
+        const std::int16_t flag = (given & 4) != 0 ? reader_.argument() : 0;
+        last_ = "locate(" + describe_arg(row) + ", " + describe_arg(column) + ", " + std::to_string(flag) + ")";
+        const bool valid = model_.locate(row, column, flag);
+        try {
+          rt_.locate(row, column, flag);
+        } catch (const RuntimeError& e) {
+          return valid ? last_ + " raised " + std::to_string(e.code()) : expect_code(last_, e.code(), 5, used_before);
+        }
+        return valid ? std::string() : last_ + " raised nothing";
+      }
+      case 3: {  // printText of a held value or of bytes from the input
+        std::string text;
+        if (reader_.flag()) {
+          text = model_slots_[reader_.byte() % kSlots];
+        } else {
+          const auto bytes = reader_.bytes(reader_.byte() % 100);
+          text.assign(bytes.begin(), bytes.end());
+        }
+        last_ = "printText of " + std::to_string(text.size()) + " bytes";
+        if (!room_for(text.size())) return {};  // no room to make the value to print
+        const StringValue value(text);
+        model_.print(text);
+        rt_.print_text(value);
+        return {};
+      }
+      case 4: {  // printNumber of any single-precision value
+        const std::uint32_t bits = reader_.u32();
+        const float value = reader_.flag() ? std::bit_cast<float>(bits) : static_cast<float>(static_cast<std::int32_t>(bits) % 100000);
+        last_ = "printNumber";
+        const bool finite = std::isfinite(value);
+        if (finite) model_.print(console::format_number(value));
+        try {
+          rt_.print_number(value);
+        } catch (const RuntimeError& e) {
+          return finite ? last_ + " of a finite value raised " + std::to_string(e.code())
+                        : expect_code(last_, e.code(), 6, used_before);
+        }
+        return finite ? std::string() : last_ + " of an infinite or undefined value raised nothing";
+      }
+      case 5:
+        last_ = "newLine";
+        model_.new_line();
+        rt_.new_line();
+        return {};
+      case 6: {  // readKeys into the key variable
+        const std::int16_t count = reader_.argument();
+        last_ = "readKeys(" + std::to_string(count) + ")";
+        const std::deque<std::uint8_t> queued_before = rt_.keyboard().queued();
+        keys_.delivered.clear();
+        std::optional<int> allowed;
+        if (count < 0) allowed = 5;
+        else if (count > 32750) allowed = 15;
+        else if (!room_for(static_cast<std::size_t>(count))) allowed = 14;
+        try {
+          rt_.vars().key = rt_.read_keys(count);
+        } catch (const RuntimeError& e) {
+          if (auto broken = expect_code(last_, e.code(), allowed, used_before); !broken.empty()) return broken;
+          if (rt_.keyboard().queued() != queued_before || !keys_.delivered.empty()) return last_ + " failed but took keys";
+          return {};
+        }
+        if (allowed) return last_ + " raised nothing";
+        std::deque<std::uint8_t> expected_queue = queued_before;
+        for (std::uint8_t key : keys_.delivered) expected_queue.push_back(as_read(key, caps_lock_));
+        const std::string expected(expected_queue.begin(), expected_queue.begin() + count);
+        expected_queue.erase(expected_queue.begin(), expected_queue.begin() + count);
+        if (rt_.vars().key.view() != expected) return last_ + " gave other keys than typed";
+        if (rt_.keyboard().queued() != expected_queue) return last_ + " left the wrong keys queued";
+        return {};
+      }
+      case 7: {  // setKeyboardFlags
+        const std::int16_t value = reader_.argument();
+        last_ = "setKeyboardFlags(" + std::to_string(value) + ")";
+        const bool valid = static_cast<std::uint16_t>(value) <= 255;
+        const std::uint8_t before = rt_.keyboard().flags().value;
+        try {
+          rt_.set_keyboard_flags(value);
+        } catch (const RuntimeError& e) {
+          if (valid) return last_ + " raised " + std::to_string(e.code());
+          if (rt_.keyboard().flags().value != before) return last_ + " failed but changed the flags";
+          return expect_code(last_, e.code(), 6, used_before);
+        }
+        if (!valid) return last_ + " raised nothing";
+        if (rt_.keyboard().flags().value != value) return last_ + " set other flags";
+        caps_lock_ = (value & 64) != 0;
+        return {};
+      }
+      case 8: {  // chr
+        const std::int16_t code = reader_.argument();
+        const std::size_t slot = reader_.byte() % kSlots;
+        last_ = "chr(" + std::to_string(code) + ")";
+        std::optional<int> allowed;
+        if (code < 0 || code > 255) allowed = 5;
+        else if (!room_for(1)) allowed = 14;
+        try {
+          slots_[slot] = console::chr(code);
+        } catch (const RuntimeError& e) {
+          return expect_code(last_, e.code(), allowed, used_before);
+        }
+        if (allowed) return last_ + " raised nothing";
+        return string_result(last_, slot, std::string(1, static_cast<char>(code)));
+      }
+      case 9: {  // repeatChar
+        const std::int16_t count = reader_.argument(), code = reader_.argument();
+        const std::size_t slot = reader_.byte() % kSlots;
+        last_ = "repeatChar(" + std::to_string(count) + ", " + std::to_string(code) + ")";
+        std::optional<int> allowed;
+        if (code < 0 || code > 255 || count < 0) allowed = 5;
+        else if (count > 32750) allowed = 15;
+        else if (!room_for(static_cast<std::size_t>(count))) allowed = 14;
+        try {
+          slots_[slot] = console::repeat_char(count, code);
+        } catch (const RuntimeError& e) {
+          return expect_code(last_, e.code(), allowed, used_before);
+        }
+        if (allowed) return last_ + " raised nothing";
+        return string_result(last_, slot,
+                             std::string(static_cast<std::size_t>(count), static_cast<char>(code)));
+      }
+      case 10: {  // concat of two held values (possibly the same one)
+        const std::size_t left = reader_.byte() % kSlots, right = reader_.byte() % kSlots,
+                          into = reader_.byte() % kSlots;
+        const std::string joined = model_slots_[left] + model_slots_[right];
+        last_ = "concat of " + std::to_string(model_slots_[left].size()) + " and " +
+                std::to_string(model_slots_[right].size()) + " bytes";
+        std::optional<int> allowed;
+        if (joined.size() > 32750) allowed = 15;
+        else if (!room_for(joined.size())) allowed = 14;
+        try {
+          slots_[into] = console::concat(slots_[left], slots_[right]);
+        } catch (const RuntimeError& e) {
+          return expect_code(last_, e.code(), allowed, used_before);
+        }
+        if (allowed) return last_ + " raised nothing";
+        return string_result(last_, into, joined);
+      }
+      case 11: {  // compareStrings: bytes as unsigned, a prefix is the smaller
+        const std::size_t left = reader_.byte() % kSlots, right = reader_.byte() % kSlots;
+        last_ = "compareStrings";
+        const auto& a = model_slots_[left];
+        const auto& b = model_slots_[right];
+        const auto expected = std::lexicographical_compare_three_way(
+            a.begin(), a.end(), b.begin(), b.end(),
+            [](char x, char y) { return static_cast<std::uint8_t>(x) <=> static_cast<std::uint8_t>(y); });
+        if (console::compare_strings(slots_[left], slots_[right]) != expected) return last_ + " ordered wrongly";
+        return {};
+      }
+      case 12: {  // randomize and rnd
+        last_ = "randomize and rnd";
+        if (reader_.flag()) rt_.randomize(any_double());
+        const double r = rt_.rnd();
+        if (!(r >= 0.0 && r < 1.0)) return "rnd gave " + std::to_string(r);
+        const double row = console::floor_int(r * 20) + 1;
+        if (row < 1 || row > 20) return "a random row of " + std::to_string(row);
+        return {};
+      }
+      case 13: {  // an integer store, then the statement-end check
+        const double value = any_double();
+        last_ = "integer store and statement end";
+        rt_.to_integer(value);
+        try {
+          rt_.end_statement();
+        } catch (const RuntimeError& e) {
+          static const std::set<int> kFaults = {5, 6, 11};
+          if (!kFaults.contains(e.code())) return last_ + " raised " + std::to_string(e.code());
+        }
+        return {};
+      }
+      case 14: {  // clearVariables: the console and the keyboard stay
+        last_ = "clearVariables";
+        const std::deque<std::uint8_t> queued = rt_.keyboard().queued();
+        const std::uint8_t flags = rt_.keyboard().flags().value;
+        rt_.clear_variables();
+        if (!rt_.vars().key.empty()) return last_ + " kept the key variable";
+        if (rt_.random().state() != console::Random::kStartState) return last_ + " kept the generator state";
+        if (rt_.keyboard().queued() != queued || rt_.keyboard().flags().value != flags) {
+          return last_ + " touched the keyboard";
+        }
+        return {};
+      }
+      case 15: {  // chainTo: the named file exists or not; nothing changes either way
+        std::string name = "DREVAV4.DAT";
+        if (reader_.flag()) name = model_slots_[reader_.byte() % kSlots];
+        last_ = "chainTo";
+        if (!room_for(name.size())) return {};
+        const StringValue file_name(name);
+        const std::size_t used_with_name = console::StringSpace::used();
+        try {
+          rt_.chain_to(file_name);
+        } catch (const platform::HandedOver& handed) {
+          if (handed.path != "DREVAV4.DAT") return last_ + " handed over to " + handed.path;
+          return {};
+        } catch (const RuntimeError& e) {
+          return expect_code(last_, e.code(), 53, used_with_name);
+        }
+        return last_ + " came back";
+      }
+      case 16: {  // the screen taken over with the display's cursor anywhere
+        const Position display{reader_.argument(), reader_.argument()};
+        last_ = "take-over at " + std::to_string(display.row) + "," + std::to_string(display.column);
+        model_.take_over(display);
+        console::take_over(rt_.console(), display);
+        return {};
+      }
+      default: {  // the report of an error
+        const int code = 1 + reader_.byte();
+        const std::uint32_t position = reader_.u32();
+        last_ = "error report";
+        model_.error_report(code, RuntimeError(code, console::Site::fixed(position)).position());
+        console::write_error_report(rt_.console(), RuntimeError(code, console::Site::fixed(position)));
+        return {};
+      }
+    }
+  }
+
+  ByteReader& reader_;
+  InputKeys keys_;
+  platform::FixedClock clock_;
+  platform::RecordingLoader loader_;
+  console::Runtime rt_;
+  ScreenModel model_;
+  std::array<StringValue, kSlots> slots_;
+  std::array<std::string, kSlots> model_slots_;
+  bool caps_lock_ = false;
+  std::string last_ = "the start";
+};
+
+}  // namespace
+
+std::string console_operations(std::span<const std::uint8_t> data) {
+  const std::size_t used_at_start = console::StringSpace::used();
+  std::string broken;
+  {
+    ByteReader reader(data);
+    Run run(reader);
+    broken = run.go();
+  }
+  if (broken.empty() && console::StringSpace::used() != used_at_start) {
+    return "string space not given back: " + std::to_string(console::StringSpace::used() - used_at_start) +
+           " bytes still taken";
+  }
+  return broken;
+}
+
+}  // namespace fuzz

@@ -1,0 +1,54 @@
+// The stored fuzz corpora as regression cases: every file of each target's
+// corpus goes through the same entry function as in fuzzing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fuzz/entries.h"
+
+namespace fuzz {
+namespace {
+
+struct Target {
+  const char* name;  // the corpus folder
+  std::string (*entry)(std::span<const std::uint8_t>);
+};
+
+constexpr Target kTargets[] = {
+    {"key_decoder", key_decoder},
+    {"module_header", module_header},
+    {"console_operations", console_operations},
+};
+
+std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class CorpusTest : public ::testing::TestWithParam<Target> {};
+
+TEST_P(CorpusTest, EveryStoredInputKeepsItsProperties) {
+  const std::filesystem::path folder = std::filesystem::path(DREVAKOSH_FUZZ_CORPUS_DIR) / GetParam().name;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  // An empty or missing corpus would pass without running anything.
+  ASSERT_FALSE(files.empty()) << "no inputs in " << folder;
+  for (const auto& file : files) {
+    const std::vector<std::uint8_t> data = read_file(file);
+    EXPECT_EQ(GetParam().entry(data), "") << file.filename();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, CorpusTest, ::testing::ValuesIn(kTargets),
+                         [](const ::testing::TestParamInfo<Target>& target) { return std::string(target.param.name); });
+
+}  // namespace
+}  // namespace fuzz

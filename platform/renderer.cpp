@@ -266,12 +266,31 @@ const std::string& Renderer::frame(const console::Console& console, bool blink_v
   const int visible_rows = rows_ > 0 ? std::min(rows_, kRows) : kRows;
   visible_columns_ = columns_ > 0 ? std::min(columns_, kColumns) : kColumns;
   const console::Cells& cells = console.cells();
-  std::array<Key, kColumns> keys;
-  for (int row = 1; row <= visible_rows; ++row) {
+  for (std::size_t i = 0; i < back_.size(); ++i) back_[i] = key_of(cells[i], attributes);
+  constexpr std::size_t kRowBytes = kColumns * sizeof(Key);
+  auto row_changed = [&](int row) {
     const std::size_t base = static_cast<std::size_t>((row - 1) * kColumns);
-    for (std::size_t c = 0; c < static_cast<std::size_t>(kColumns); ++c) keys[c] = key_of(cells[base + c], attributes);
-    if (std::memcmp(keys.data(), &front_[base], sizeof keys) == 0) continue;
-    draw_row(row, keys.data());
+    return std::memcmp(&back_[base], &front_[base], kRowBytes) != 0;
+  };
+  last_changed_row_ = visible_rows;
+  while (last_changed_row_ > 0 && !row_changed(last_changed_row_)) --last_changed_row_;
+
+  // Where the screen ends in blanks of one colour that ED (erase below) can
+  // make: only where what ED also clears outside the 80 x 25 cells shows
+  // that colour already.
+  screen_erase_from_ = kNoScreenErase;
+  const Key last_key = back_.back();
+  const int last_bg = key_bg(last_key);
+  if (erase_ && is_blank_key(last_key) && rows_ >= kRows && columns_ >= kColumns &&
+      (columns_ == kColumns || border_painted_ == last_bg) && (rows_ == kRows || border_painted_ == last_bg)) {
+    int from = kRows * kColumns - 1;
+    while (from > 0 && back_[static_cast<std::size_t>(from - 1)] == last_key) --from;
+    screen_erase_from_ = from;
+  }
+
+  for (int row = 1; row <= last_changed_row_; ++row) {
+    if (!row_changed(row)) continue;
+    if (!draw_row(row, &back_[static_cast<std::size_t>((row - 1) * kColumns)])) break;
   }
 
   if (out_.size() == start) {
@@ -312,7 +331,7 @@ void Renderer::paint_border(int colour) {
   }
 }
 
-void Renderer::draw_row(int row, const Key* keys) {
+bool Renderer::draw_row(int row, const Key* keys) {
   Key* front = &front_[static_cast<std::size_t>((row - 1) * kColumns)];
   const int last = visible_columns_;
   for (int column = 1; column <= last; ++column) {
@@ -320,6 +339,15 @@ void Renderer::draw_row(int row, const Key* keys) {
     if (front[column - 1] == key) continue;
     move_to(row, column, keys);
 
+    // Erasing never carries the blink: the Linux console would erase with it.
+    const int index = (row - 1) * kColumns + column - 1;
+    if (index >= screen_erase_from_ && row < last_changed_row_) {
+      // The rest of the screen in one go, later rows included.
+      set_pen(-1, key_bg(key), false);
+      out_.append("\x1b[J");
+      std::fill(front_.begin() + index, front_.end(), key);
+      return false;
+    }
     if (erase_ && is_blank_key(key) && !key_blink(key)) {
       // The run of like blanks from here, and the last cell in it that changes.
       int run_end = column;
@@ -335,13 +363,13 @@ void Renderer::draw_row(int row, const Key* keys) {
           run_end == last && (columns_ == last || (columns_ > kColumns && border_painted_ == key_bg(key)));
       const int erase_chars_cost = csi_cost(written) + (more_changes ? 4 : 0);
       if (line_erase && written > 3) {
-        set_pen_for(key);
+        set_pen(-1, key_bg(key), false);
         out_.append("\x1b[K");
         std::fill(front + column - 1, front + last, key);
         break;
       }
       if (erase_chars_cost < written) {
-        set_pen_for(key);
+        set_pen(-1, key_bg(key), false);
         append_csi_number(written, 'X');
         std::fill(front + column - 1, front + changed_end, key);
         column = changed_end;
@@ -353,6 +381,7 @@ void Renderer::draw_row(int row, const Key* keys) {
     put_glyph(key, column);
     front[column - 1] = key;
   }
+  return true;
 }
 
 int Renderer::terminal_column_after(int column) const {

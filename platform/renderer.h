@@ -93,7 +93,9 @@ class Renderer {
 
   Key key_of(console::Cell cell, const std::array<std::uint8_t, 256>& attributes) const;
   void paint_border(int colour);
-  void draw_row(int row, const Key* keys);
+  // Draws the changed cells of a row; false when it erased the rest of the
+  // screen, so that no later row needs drawing.
+  bool draw_row(int row, const Key* keys);
   // Moves the cursor to (row, column), whichever way costs fewest bytes.
   void move_to(int row, int column, const Key* row_keys);
   int fill_cost(const Key* row_keys, int from, int to) const;
@@ -125,6 +127,13 @@ class Renderer {
   // Resolved attribute bytes for the visible and the hidden blink phase.
   std::array<std::uint8_t, 256> shown_visible_{};
   std::array<std::uint8_t, 256> shown_hidden_{};
+
+  // This frame's keys, the last row with a change, and the first cell of the
+  // screen's blank end that one ED can make.
+  static constexpr int kNoScreenErase = console::kRows * console::kColumns;
+  std::array<Key, console::kRows * console::kColumns> back_{};
+  int last_changed_row_ = 0;
+  int screen_erase_from_ = kNoScreenErase;
 
   std::string out_;
 };

@@ -141,14 +141,19 @@ TEST_F(FrameTest, NothingChangedSendsNothing) {
   EXPECT_EQ(renderer.frame(console), "");
 }
 
-TEST_F(FrameTest, ABlankScreenIsOneLineEraseARow) {
-  // Cursor hidden, black default background, the pen reset to black once,
-  // then per row a move and EL.
-  EXPECT_TRUE(body(first).starts_with("\x1b[?25l\x1b]11;rgb:00/00/00\x1b\\\x1b[H\x1b[0;48;5;16m\x1b[K\r\n\x1b[K"))
-      << first;
-  EXPECT_EQ(count(first, "\x1b[K"), 25);
-  EXPECT_EQ(count(first, "m"), 1);
-  EXPECT_LT(first.size(), 200u);
+TEST_F(FrameTest, ABlankScreenIsOneEraseBelow) {
+  // Cursor hidden, black default background, the pen reset to black, ED.
+  EXPECT_EQ(body(first), "\x1b[?25l\x1b]11;rgb:00/00/00\x1b\\\x1b[H\x1b[0;48;5;16m\x1b[J");
+}
+
+TEST_F(FrameTest, TheScreensBlankEndIsErasedInOneGo) {
+  console.set_current_attribute(0x17);
+  console.clear_screen();
+  put(console, 2, 5, 'H', 0x17);
+  put(console, 2, 6, 'I', 0x17);
+  // Row 1 by EL, four spaces (cheaper than ECH and a move), the text, then
+  // ED for everything after it.
+  EXPECT_EQ(body(renderer.frame(console)), "\x1b[48;5;19m\x1b[K\r\n    \x1b[38;5;248mHI\x1b[J");
 }
 
 TEST_F(FrameTest, EachChangedCellCostsOnlyItsMoveColourAndGlyph) {
@@ -181,7 +186,7 @@ TEST_F(FrameTest, SeveralChangesShareOneFrameAndOneColourChange) {
   const std::string text = "HELLO";
   for (int i = 0; i < 5; ++i) put(console, 2, 10 + i, text[static_cast<std::size_t>(i)], 0x4E);
   put(console, 2, 20, 'W', 0x4E);
-  EXPECT_EQ(body(renderer.frame(console)), "\x1b[2;10H\x1b[38;5;227;48;5;124mHELLO\x1b[5CW");
+  EXPECT_EQ(body(renderer.frame(console)), "\r\n\x1b[9C\x1b[38;5;227;48;5;124mHELLO\x1b[5CW");
 }
 
 TEST_F(FrameTest, BlankRunsAreErasedWhereThatIsCheaper) {
@@ -312,7 +317,7 @@ TEST(Blink, SelfBlinkingSendsOnlyTheBlinkingCellsPerPhase) {
   renderer.frame(console, true);
 
   // The pen is already yellow on blue: blanks, then the glyphs again.
-  EXPECT_EQ(body(renderer.frame(console, false)), "\x1b[10;20H  ");
+  EXPECT_EQ(body(renderer.frame(console, false)), "\b\b  ");
   EXPECT_EQ(renderer.frame(console, false), "");
   EXPECT_EQ(body(renderer.frame(console, true)), "\b\bOK");
 
@@ -349,7 +354,11 @@ TEST(Blink, TerminalBlinkIsSwitchedOffWithoutAReset) {
   renderer.frame(console);
   put(console, 1, 1, 'A', 0x9E);
   put(console, 1, 2, 'B', 0x1E);
-  EXPECT_EQ(body(renderer.frame(console)), "\x1b[H\x1b[93;44;5mA\x1b[25mB");
+  EXPECT_EQ(body(renderer.frame(console)), "\x1b[93;44;5mA\x1b[25mB");
+  // Erasing switches the blink off first, as the Linux console erases with it.
+  put(console, 2, 1, 'C', 0x9E);
+  for (int column = 2; column <= 80; ++column) put(console, 2, column, ' ', 0x9E);
+  EXPECT_EQ(body(renderer.frame(console)), "\r\n\x1b[5mC\x1b[25m\x1b[K");
 }
 
 TEST(Border, PaintedRightAndBelowAndSetAsDefaultBackground) {
@@ -382,7 +391,8 @@ TEST(Border, RowsInTheBordersColourEraseRightThroughIt) {
   Renderer renderer(ColourMode::kTrueColour, BlinkMode::kSelf);
   renderer.set_terminal_size(25, 90);
   const std::string b = body(renderer.frame(console));
-  EXPECT_EQ(count(b, "\x1b[K"), 50);  // 25 for the border, 25 for the rows
+  EXPECT_EQ(count(b, "\x1b[K"), 25);  // the border
+  EXPECT_EQ(count(b, "\x1b[J"), 1);   // all the rows
   EXPECT_EQ(count(b, "X"), 0);
   EXPECT_EQ(count(b, "m"), 1);  // one pen, the border's blue, for everything
 }

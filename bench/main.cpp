@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -121,10 +122,9 @@ void print_frames(const bench::ByteFigures& bytes) {
 
 void write_file(const std::string& path, const std::string& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-    throw std::runtime_error("cannot write " + path);
-  }
-  std::fclose(file);
+  const bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (file != nullptr && std::fclose(file) != 0) throw std::runtime_error("cannot write " + path);
+  if (!written) throw std::runtime_error("cannot write " + path);
   std::printf("frame bytes written to %s\n", path.c_str());
 }
 
@@ -133,6 +133,7 @@ std::string bytes_text(const std::vector<std::size_t>& bytes) { return std::to_s
 int run(const Options& options) {
   const std::vector<console::Console> frames = bench::full_run_frames();
   std::printf("%zu frames of the full run\n\n", frames.size());
+  if (options.dump_frame > frames.size()) throw std::runtime_error("there is no frame " + std::to_string(options.dump_frame));
   const bench::ByteFigures bytes = bench::measure_bytes(frames, options.dump_frame);
   if (options.frames) print_frames(bytes);
   if (options.dump_frame > 0) {
@@ -220,7 +221,12 @@ int main(int argc, char** argv) {
     } else if (arg == "--strict") {
       options.strict = true;
     } else if (arg.starts_with("--dump=")) {
-      options.dump_frame = std::stoul(std::string(arg.substr(std::strlen("--dump="))));
+      const std::string_view number = arg.substr(std::strlen("--dump="));
+      const auto parsed = std::from_chars(number.data(), number.data() + number.size(), options.dump_frame);
+      if (parsed.ec != std::errc() || parsed.ptr != number.data() + number.size() || options.dump_frame == 0) {
+        std::fprintf(stderr, "drevakosh-bench: --dump wants a frame number from 1\n");
+        return 2;
+      }
     } else if (arg == "--skip-cpu") {
       options.cpu = false;
     } else if (arg.starts_with("--program=")) {

@@ -36,7 +36,9 @@ class Renderer {
 
   // The terminal's size; the area right of column 80 and below row 25 shows
   // the border colour. A different size forgets what the terminal shows.
-  // Until a size is given the renderer draws the 80 x 25 cells only.
+  // Until a size is given the renderer draws the 80 x 25 cells only; in a
+  // smaller terminal it draws the part that fits (too_small() is what to
+  // show there).
   void set_terminal_size(int rows, int columns);
 
   // Whether the border colour also becomes the terminal's default background
@@ -79,8 +81,9 @@ class Renderer {
  private:
   // What one terminal cell shows: glyph << 8 | attribute, the attribute
   // byte with the blink bit only where the terminal itself blinks. Every
-  // blank (code 0, 32, 255, or foreground equal to background) is a space
-  // whose foreground equals its background.
+  // blank (code 0, 32, 255, or foreground equal to background, or hidden by
+  // the blink phase) is a space whose foreground equals its background and
+  // that does not blink.
   using Key = std::uint16_t;
   static constexpr Key kUnknown = 0xFFFF;
 

@@ -294,7 +294,9 @@ TEST_P(RoundTrip, TheProgramsScreensAndTheWayOut) {
   EXPECT_GT(screens, 40);
 
   term.feed(renderer.leave(rt.console()));
-  EXPECT_EQ(term.cursor(), rt.console().cursor());
+  if (setup.rows >= console::kRows && setup.columns >= console::kColumns) {
+    EXPECT_EQ(term.cursor(), rt.console().cursor());
+  }
   EXPECT_TRUE(term.cursor_visible());
   std::cout << "[ bytes    ] " << name_of(setup) << ": " << bytes << " bytes for " << screens << " screens\n";
 }
@@ -306,6 +308,8 @@ const TerminalSetup kSetups[] = {
     {ColourMode::k256, BlinkMode::kOff, 27, 83, true},
     {ColourMode::kTrueColour, BlinkMode::kTerminal, 25, 80, false},
     {ColourMode::k16, BlinkMode::kSelf, 28, 90, true, false},
+    // Too small: the part that fits is drawn, nothing past the terminal's edge.
+    {ColourMode::k256, BlinkMode::kSelf, 20, 60, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Renderer, RoundTrip, ::testing::ValuesIn(kSetups), [](const auto& param_info) {

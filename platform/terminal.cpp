@@ -35,14 +35,32 @@ SignalState g_signals;
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;
 
+// Writes from a signal handler without ever waiting long: a terminal that
+// takes no more output (stalled, or no longer read) must not keep an ending
+// or stopping process where it is. The descriptor is non-blocking only for
+// the length of the call; at most about half a second is spent waiting.
 void write_quietly(int fd, const char* bytes, std::size_t length) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  const bool was_blocking = (flags & O_NONBLOCK) == 0;
+  if (was_blocking) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  int waits = 0;
   while (length > 0) {
     const ssize_t n = ::write(fd, bytes, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
+    if (n > 0) {
+      bytes += n;
+      length -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN && waits < 50) {
+      ++waits;
+      pollfd writable{fd, POLLOUT, 0};
+      ::poll(&writable, 1, 10);
+    } else {
+      break;
+    }
   }
+  if (was_blocking) ::fcntl(fd, F_SETFL, flags);
 }
 
 void put_back_terminal() {

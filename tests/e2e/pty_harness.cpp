@@ -407,6 +407,12 @@ void PtySession::resize(int rows, int columns) {
   screen_.resize(rows, columns);
 }
 
+void PtySession::hang_up() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+  output_closed_ = true;
+}
+
 void PtySession::signal(int signal_number) {
   if (pid_ > 0 && !exit_status_) kill(pid_, signal_number);
 }

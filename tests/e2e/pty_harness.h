@@ -161,6 +161,10 @@ class PtySession {
   void resize(int rows, int columns);
   // Sends a signal to the program.
   void signal(int signal_number);
+  // Closes the master side, as a terminal window does when it is closed: the
+  // program's terminal hangs up. Nothing more is read from it; wait_exit then
+  // only waits for the program to end.
+  void hang_up();
 
   // Reads the program's output until every holder of the terminal has
   // closed it (read fails with EIO), then reaps the program. None if that

@@ -30,8 +30,8 @@ class ByteReader {
   // A 16-bit argument: mostly near the edges of the ranges the operations
   // check (-4 … 35 and a few landmarks), sometimes any value at all.
   std::int16_t argument() {
-    static constexpr std::int16_t kLandmarks[] = {-32768, -256, -1, 0, 1, 24, 25, 26, 79, 80, 81, 255, 256,
-                                                  32750, 32751, 32767};
+    static constexpr std::int16_t kLandmarks[] = {-32768, -256, -1, 0,   1,   24,    25,    26,
+                                                  79,     80,   81, 255, 256, 32750, 32751, 32767};
     const std::uint8_t choice = byte();
     if (choice < 160) return static_cast<std::int16_t>(choice % 40 - 4);
     if (choice < 224) return kLandmarks[choice % std::size(kLandmarks)];

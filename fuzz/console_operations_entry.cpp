@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/clock_random.h"
@@ -214,6 +216,15 @@ Arg optional_argument(ByteReader& reader, bool given) {
 
 std::string describe_arg(Arg a) { return a ? std::to_string(*a) : "-"; }
 
+// The code an operation must fail with: that of the first condition that
+// holds, in the order the operation checks them; none when all pass.
+std::optional<int> first_failure(std::initializer_list<std::pair<bool, int>> checks) {
+  for (const auto& [fails, code] : checks) {
+    if (fails) return code;
+  }
+  return std::nullopt;
+}
+
 constexpr std::size_t kSlots = 4;
 
 // Everything one run checks; the first broken property ends the run.
@@ -233,8 +244,7 @@ class Run {
       } catch (const console::ProgramEnd&) {
         return check_screen("after the keys ran out");
       } catch (const RuntimeError& error) {
-        return "operation " + std::to_string(op % 18) + " raised " + std::to_string(error.code()) +
-               " where it may not";
+        return "operation " + std::to_string(op % 18) + " raised " + std::to_string(error.code()) + " where it may not";
       }
       if (broken.empty()) broken = check_screen(last_);
       if (!broken.empty()) return broken;
@@ -331,7 +341,8 @@ class Run {
       }
       case 4: {  // printNumber of any single-precision value
         const std::uint32_t bits = reader_.u32();
-        const float value = reader_.flag() ? std::bit_cast<float>(bits) : static_cast<float>(static_cast<std::int32_t>(bits) % 100000);
+        const float value =
+            reader_.flag() ? std::bit_cast<float>(bits) : static_cast<float>(static_cast<std::int32_t>(bits) % 100000);
         last_ = "printNumber";
         const bool finite = std::isfinite(value);
         if (finite) model_.print(console::format_number(value));
@@ -353,15 +364,15 @@ class Run {
         last_ = "readKeys(" + std::to_string(count) + ")";
         const std::deque<std::uint8_t> queued_before = rt_.keyboard().queued();
         keys_.delivered.clear();
-        std::optional<int> allowed;
-        if (count < 0) allowed = 5;
-        else if (count > 32750) allowed = 15;
-        else if (!room_for(static_cast<std::size_t>(count))) allowed = 14;
+        const std::optional<int> allowed =
+            first_failure({{count < 0, 5}, {count > 32750, 15}, {!room_for(static_cast<std::size_t>(count)), 14}});
         try {
           rt_.vars().key = rt_.read_keys(count);
         } catch (const RuntimeError& e) {
           if (auto broken = expect_code(last_, e.code(), allowed, used_before); !broken.empty()) return broken;
-          if (rt_.keyboard().queued() != queued_before || !keys_.delivered.empty()) return last_ + " failed but took keys";
+          if (rt_.keyboard().queued() != queued_before || !keys_.delivered.empty()) {
+            return last_ + " failed but took keys";
+          }
           return {};
         }
         if (allowed) return last_ + " raised nothing";
@@ -394,9 +405,7 @@ class Run {
         const std::int16_t code = reader_.argument();
         const std::size_t slot = reader_.byte() % kSlots;
         last_ = "chr(" + std::to_string(code) + ")";
-        std::optional<int> allowed;
-        if (code < 0 || code > 255) allowed = 5;
-        else if (!room_for(1)) allowed = 14;
+        const std::optional<int> allowed = first_failure({{code < 0 || code > 255, 5}, {!room_for(1), 14}});
         try {
           slots_[slot] = console::chr(code);
         } catch (const RuntimeError& e) {
@@ -409,18 +418,16 @@ class Run {
         const std::int16_t count = reader_.argument(), code = reader_.argument();
         const std::size_t slot = reader_.byte() % kSlots;
         last_ = "repeatChar(" + std::to_string(count) + ", " + std::to_string(code) + ")";
-        std::optional<int> allowed;
-        if (code < 0 || code > 255 || count < 0) allowed = 5;
-        else if (count > 32750) allowed = 15;
-        else if (!room_for(static_cast<std::size_t>(count))) allowed = 14;
+        const std::optional<int> allowed = first_failure({{code < 0 || code > 255 || count < 0, 5},
+                                                          {count > 32750, 15},
+                                                          {!room_for(static_cast<std::size_t>(count)), 14}});
         try {
           slots_[slot] = console::repeat_char(count, code);
         } catch (const RuntimeError& e) {
           return expect_code(last_, e.code(), allowed, used_before);
         }
         if (allowed) return last_ + " raised nothing";
-        return string_result(last_, slot,
-                             std::string(static_cast<std::size_t>(count), static_cast<char>(code)));
+        return string_result(last_, slot, std::string(static_cast<std::size_t>(count), static_cast<char>(code)));
       }
       case 10: {  // concat of two held values (possibly the same one)
         const std::size_t left = reader_.byte() % kSlots, right = reader_.byte() % kSlots,
@@ -428,9 +435,7 @@ class Run {
         const std::string joined = model_slots_[left] + model_slots_[right];
         last_ = "concat of " + std::to_string(model_slots_[left].size()) + " and " +
                 std::to_string(model_slots_[right].size()) + " bytes";
-        std::optional<int> allowed;
-        if (joined.size() > 32750) allowed = 15;
-        else if (!room_for(joined.size())) allowed = 14;
+        const std::optional<int> allowed = first_failure({{joined.size() > 32750, 15}, {!room_for(joined.size()), 14}});
         try {
           slots_[into] = console::concat(slots_[left], slots_[right]);
         } catch (const RuntimeError& e) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct Target {
   const char* name;  // the corpus folder
   std::string (*entry)(std::span<const std::uint8_t>);
 };
+
+// Names the target in test listings.
+void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
 
 constexpr Target kTargets[] = {
     {"key_decoder", key_decoder},

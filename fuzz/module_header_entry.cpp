@@ -40,17 +40,34 @@ class CountingTerminal : public platform::HandOffSource {
   int calls = 0;
 };
 
-// A private directory for the module file, made once per process.
-int module_directory() {
-  static const int directory = [] {
+// A private directory for the module file, made once per process and
+// removed with everything in it when the process ends.
+class ModuleDirectory {
+ public:
+  ModuleDirectory() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/dk-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    const int fd = open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) std::abort();
-    return fd;
-  }();
-  return directory;
+    path_ = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/dk-fuzz-XXXXXX";
+    if (mkdtemp(path_.data()) == nullptr) std::abort();
+    fd_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) std::abort();
+  }
+  ~ModuleDirectory() {
+    unlinkat(fd_, kModuleName, 0);
+    close(fd_);
+    rmdir(path_.c_str());
+  }
+  ModuleDirectory(const ModuleDirectory&) = delete;
+  ModuleDirectory& operator=(const ModuleDirectory&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+int module_directory() {
+  static const ModuleDirectory directory;
+  return directory.fd();
 }
 
 bool write_module(int directory, std::span<const std::uint8_t> bytes) {
@@ -97,9 +114,9 @@ std::string module_header(std::span<const std::uint8_t> data) {
 
   const std::uint64_t limit =
       options.memory_limit != 0 ? options.memory_limit : platform::default_module_memory_limit();
-  const int expected = console::check_module_header(
-      std::span(file).first(std::min(file.size(), console::kModuleHeaderBytes)), file.size(),
-      options.coprocessor_present, limit);
+  const int expected =
+      console::check_module_header(std::span(file).first(std::min(file.size(), console::kModuleHeaderBytes)),
+                                   file.size(), options.coprocessor_present, limit);
 
   const auto descriptors_before = open_descriptors();
   CountingTerminal terminal;

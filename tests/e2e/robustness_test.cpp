@@ -230,10 +230,11 @@ bool blocked_in_write(pid_t pid) {
   return static_cast<bool>(syscall >> number) && number == SYS_write;
 }
 
-// Resizes the terminal many times without reading what the program draws,
-// until it is stuck writing a frame.
+// Resizes the terminal again and again without reading what the program
+// draws, until it is stuck writing a frame (or kWaitMs have passed).
 void fill_output(PtySession& session) {
-  for (int i = 0; i < 200 && !blocked_in_write(session.pid()); ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  for (int i = 0; !blocked_in_write(session.pid()) && std::chrono::steady_clock::now() < deadline; ++i) {
     session.resize(i % 2 == 0 ? 30 : 25, i % 2 == 0 ? 100 : 80);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -53,7 +53,8 @@ screenshots: deps-test
 # fuzz/corpus/<target> (left untouched); new inputs go to
 # build-fuzz/corpus/<target>, and an input that breaks a property is saved as
 # build-fuzz/artifacts/<target>-crash-*. To keep a new input as a regression
-# case, copy it into fuzz/corpus/<target>.
+# case, copy it into fuzz/corpus/<target>. Scratch files of the targets go to
+# build-fuzz/tmp.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := key_decoder module_header console_operations
 
@@ -61,11 +62,11 @@ fuzz: deps-fuzz
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
 		-DCMAKE_CXX_COMPILER=clang++-14 -DDREVAKOSH_FUZZ=ON -DDREVAKOSH_TESTS=OFF >/dev/null
 	cmake --build build-fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
-	mkdir -p build-fuzz/artifacts
+	mkdir -p build-fuzz/artifacts build-fuzz/tmp
 	set -e; for target in $(FUZZ_TARGETS); do \
 		mkdir -p build-fuzz/corpus/$$target; \
 		echo "fuzzing $$target for $(FUZZ_SECONDS) s"; \
-		./build-fuzz/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+		TMPDIR=$(CURDIR)/build-fuzz/tmp ./build-fuzz/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 			-artifact_prefix=build-fuzz/artifacts/$$target- build-fuzz/corpus/$$target fuzz/corpus/$$target; \
 	done
 

@@ -2,20 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/console/error_code_of.h"
+
 #include "console/errors.h"
 #include "console/text_output.h"
 
 namespace console {
 namespace {
-
-int error_code_of(auto&& operation) {
-  try {
-    operation();
-  } catch (const RuntimeError& e) {
-    return e.code();
-  }
-  return 0;
-}
 
 TEST(SetColor, AttributesFromTheScriptsSettings) {
   struct Case {

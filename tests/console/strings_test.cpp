@@ -2,19 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/console/error_code_of.h"
+
 #include "console/errors.h"
 
 namespace console {
 namespace {
-
-int error_code_of(auto&& operation) {
-  try {
-    operation();
-  } catch (const RuntimeError& e) {
-    return e.code();
-  }
-  return 0;
-}
 
 TEST(Strings, LimitsAndArgumentChecks) {
   struct Case {

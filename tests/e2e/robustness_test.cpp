@@ -41,6 +41,7 @@ namespace {
 
 constexpr int kWaitMs = 10'000;
 constexpr std::string_view kFrameEnd = "\x1b[?2026l";
+constexpr auto kEscapeTimeoutForTests = platform::kEscapeTimeout;
 constexpr std::string_view kMenuQuestion = "WOULD YOU LIKE TO SEE THE INTRODUCTION (Y/N)";
 constexpr std::string_view kBackground = "rgb:0000/0000/0000";  // the terminal's answer to OSC 11 ; ?
 
@@ -244,21 +245,24 @@ TEST(Robustness, RandomMebibyteAtTheMenuIsReadKeyByKeyInBoundedMemory) {
   const std::string flood = random_bytes(1 << 20, 20240601);
   const std::string_view first_half = std::string_view(flood).substr(0, flood.size() / 2);
   const std::string_view second_half = std::string_view(flood).substr(flood.size() / 2);
-  const std::vector<std::uint8_t> flood_keys = decode(flood);
   // Sequences in the flood could make y or n too (CSI 121 u is y).
-  ASSERT_EQ(count_leaving_keys(flood_keys), 0u);
-  // The headless run takes as long as the program's: both at once.
-  auto expecting = std::async(std::launch::async, [&] { return headless_after(decode("ab") + flood_keys); });
+  ASSERT_EQ(count_leaving_keys(decode(flood)), 0u);
 
   PtySession session(program("flood"));
   reach_menu(session);
   ASSERT_TRUE(session.send(first_half, 60'000));
   const long peak_after_first_half = status_kib(session.pid(), "VmHWM");
   ASSERT_TRUE(session.send(second_half, 60'000));
-  const std::optional<console::Console> expected = expecting.get();
-  ASSERT_TRUE(expected.has_value());
-  EXPECT_TRUE(session.wait_until([&](const TerminalScreen& s) { return shows(s, *expected); }, 60'000))
-      << describe(compare_with_console(session.screen(), *expected));
+  // Where the flood leaves the program depends on how its bytes were split
+  // into reads (an escape sequence cut by a pause reads differently), so
+  // the check is that it still answers every key by the rules: from the
+  // menu, the colour test or the distribution notice, two Qs lead to the
+  // menu and T then shows the first colour page.
+  std::this_thread::sleep_for(kEscapeTimeoutForTests * 3);
+  ASSERT_TRUE(session.send("qqt"));
+  const std::string first_page = std::string(29, ' ') + "COLORED CODE = 2";
+  EXPECT_TRUE(session.wait_until([&](const TerminalScreen& s) { return s.row_text(15) == first_page; }, 60'000))
+      << session.screen().row_text(15);
   // The second half must not need more memory than the first: nothing is
   // kept per byte or per key.
   const long peak_at_end = status_kib(session.pid(), "VmHWM");

@@ -2,13 +2,18 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
 #include "bench/curses_screen.h"
 #include "bench/figures.h"
 #include "bench/pty.h"
+#include "console/errors.h"
+#include "console/runtime.h"
+#include "platform/headless.h"
 #include "platform/renderer.h"
+#include "script/program.h"
 
 namespace bench {
 namespace {
@@ -95,6 +100,40 @@ CpuFigures measure_cpu(const std::vector<console::Console>& frames, CursesInput 
   figures.ours_with_write_us = reporter.microseconds["ours/Renderer::frame+write/manual_time"] * per_frame;
   figures.curses_us = reporter.microseconds["curses/doupdate/manual_time"] * per_frame;
   return figures;
+}
+
+double key_work_us() {
+  std::vector<std::uint8_t> keys = {' ', ' '};  // title, notice
+  constexpr int kRounds = 200;
+  for (int round = 0; round < kRounds; ++round) {
+    keys.push_back('t');  // Caps Lock makes it "T"
+    keys.insert(keys.end(), 13, ' ');
+    keys.push_back('q');
+  }
+  double best = 0;
+  for (int run = 0; run < 5; ++run) {
+    platform::ScriptedKeys scripted(keys);
+    platform::FixedClock clock;
+    platform::RecordingLoader loader;
+    console::Runtime rt(scripted, clock, loader);
+    platform::Renderer renderer(platform::ColourMode::k256, platform::BlinkMode::kSelf);
+    renderer.set_terminal_size(console::kRows, console::kColumns);
+    std::size_t sent = 0;
+    double start = 0;
+    scripted.on_wait = [&] {
+      sent += renderer.frame(rt.console()).size();
+      sent += renderer.has_blinking_cells(rt.console()) ? 1 : 0;
+      if (scripted.waits() == 3) start = thread_seconds();  // at the menu
+    };
+    try {
+      script::run(rt);
+    } catch (const console::ProgramEnd&) {
+    }
+    benchmark::DoNotOptimize(sent);
+    const double per_key = (thread_seconds() - start) * 1e6 / static_cast<double>(scripted.waits() - 3);
+    best = run == 0 ? per_key : std::min(best, per_key);
+  }
+  return best;
 }
 
 }  // namespace bench

@@ -47,6 +47,12 @@ struct CpuFigures {
 // command-line options.
 CpuFigures measure_cpu(const std::vector<console::Console>& frames, CursesInput curses_input);
 
+// The program's own work for one key at the colour test pages, without a
+// terminal: the script from the key to the next wait, the frame and the
+// blink scan of the default blink mode; microseconds of CPU time per key,
+// the best of a few runs of 3000 keys.
+double key_work_us();
+
 // Figures from programs on a pseudo-terminal; empty samples with a
 // problem when the program could not be measured.
 struct Samples {

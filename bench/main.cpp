@@ -195,6 +195,7 @@ int run(const Options& options) {
                "echo floor " + format("%.1f", echoes.quantile(0.1)) + format(" / %.1f us", echoes.quantile(0.9)),
                std::nullopt);
   }
+  table.info("  the program's own work per key, headless", format("%.1f us", bench::key_work_us()), "-", std::nullopt);
   const bench::Samples& starts = terminal.start_ms;
   const bench::Samples& floor_starts = terminal.floor_start_ms;
   table.target("start to first whole frame, median of " + std::to_string(starts.values.size()),
@@ -206,6 +207,12 @@ int run(const Options& options) {
                ratio_of(static_cast<double>(terminal.max_rss_kib), static_cast<double>(terminal.floor_max_rss_kib)), 1.5,
                terminal.rss_problem);
   table.print();
+  // The timed figures move with what else the machine runs; say how busy it was.
+  if (std::FILE* load = std::fopen("/proc/loadavg", "r")) {
+    double one_minute = 0;
+    if (std::fscanf(load, "%lf", &one_minute) == 1) std::printf("load average (1 min) at the end: %.2f\n", one_minute);
+    std::fclose(load);
+  }
   return options.strict && !table.all_held() ? 1 : 0;
 }
 

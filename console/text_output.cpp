@@ -59,6 +59,11 @@ std::string format_number(float value) {
   if (!std::isfinite(value)) raise_error(code::kOverflow);
   std::string out(1, std::signbit(value) && value != 0.0f ? '-' : ' ');
   if (value == 0.0f) return out + "0 ";
+  // Whole numbers of up to 7 digits are written as they are.
+  const float magnitude = std::fabs(value);
+  if (magnitude < 1e7f && magnitude == std::trunc(magnitude)) {
+    return out + std::to_string(static_cast<long>(magnitude)) + ' ';
+  }
 
   // Seven significant digits, a digit 5 or more in the eighth place rounding
   // up. glibc prints the exact decimal expansion of the value, so the

@@ -359,11 +359,6 @@ void Terminal::present() {
 }
 
 void Terminal::handle_signals() {
-  if (g_signals.wake[0] >= 0) {
-    std::array<char, 64> drain{};
-    while (::read(g_signals.wake[0], drain.data(), drain.size()) > 0) {
-    }
-  }
   if (g_resized != 0 || g_continued != 0) {
     g_resized = 0;
     g_continued = 0;
@@ -379,6 +374,8 @@ bool Terminal::wait_for_keys(std::vector<std::uint8_t>& keys) {
   present();
   auto last_byte = std::chrono::steady_clock::now();
   bool phase = blink_visible();
+  // The console does not change while the program waits.
+  const bool blinking = options_.blink == BlinkMode::kSelf && console_ != nullptr && renderer_.has_blinking_cells(*console_);
   for (;;) {
     if (!decoded_.empty()) {
       keys.insert(keys.end(), decoded_.begin(), decoded_.end());
@@ -394,7 +391,7 @@ bool Terminal::wait_for_keys(std::vector<std::uint8_t>& keys) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(last_byte + kEscapeTimeout - now);
       timeout_ms = static_cast<int>(std::max<std::int64_t>(0, left.count()));
     }
-    if (options_.blink == BlinkMode::kSelf && size_fits() && renderer_.has_blinking_cells(*console_)) {
+    if (blinking && size_fits()) {
       const auto elapsed = now - start_;
       const auto next = kBlinkPhase * (elapsed / kBlinkPhase + 1);
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - elapsed);
@@ -408,6 +405,11 @@ bool Terminal::wait_for_keys(std::vector<std::uint8_t>& keys) {
     fds[1] = pollfd{g_signals.wake[0], POLLIN, 0};
     const int ready = ::poll(fds.data(), g_signals.wake[0] >= 0 ? 2 : 1, timeout_ms);
     if (ready < 0 && errno != EINTR) return false;
+    if (ready > 0 && fds[1].revents != 0) {
+      std::array<char, 64> drain{};
+      while (::read(g_signals.wake[0], drain.data(), drain.size()) > 0) {
+      }
+    }
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       std::array<std::uint8_t, 4096> buffer{};
       const ssize_t n = ::read(input_, buffer.data(), buffer.size());
@@ -422,7 +424,7 @@ bool Terminal::wait_for_keys(std::vector<std::uint8_t>& keys) {
     if (decoder_.pending() && std::chrono::steady_clock::now() - last_byte >= kEscapeTimeout) {
       decoder_.flush(decoded_);
     }
-    if (options_.blink == BlinkMode::kSelf && size_fits() && blink_visible() != phase) {
+    if (blinking && size_fits() && blink_visible() != phase) {
       phase = blink_visible();
       present();
     }

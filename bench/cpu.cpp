@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include <time.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <map>
@@ -35,9 +35,10 @@ class KeepingReporter : public benchmark::ConsoleReporter {
 // The CPU time of this thread, user and system: what the drawing costs,
 // whatever else the machine is busy with.
 double thread_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 }  // namespace

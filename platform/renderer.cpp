@@ -208,7 +208,7 @@ void Renderer::set_osc11(bool wanted) {
   if (!wanted) osc11_sent_ = -1;
 }
 
-void Renderer::set_original_background(std::string_view colour_spec) { original_background_ = colour_spec; }
+void Renderer::set_original_background(std::string_view colour) { original_background_ = colour; }
 
 void Renderer::set_background_colour_erase(bool erase_fills_background) {
   if (erase_ == erase_fills_background) return;

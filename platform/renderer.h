@@ -48,7 +48,7 @@ class Renderer {
   // The default background to put back on leaving (the terminal's answer to
   // an OSC 11 query, e.g. "rgb:1e1e/1e1e/1e1e"). Without it, leave() resets
   // the default background with OSC 111.
-  void set_original_background(std::string_view colour_spec);
+  void set_original_background(std::string_view colour);
   // Whether erasing (EL, ECH, ED) fills with the current background colour.
   // On by default, as on xterm-like terminals and the Linux console; off
   // makes every blank a written space.

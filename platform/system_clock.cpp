@@ -1,16 +1,19 @@
 #include "platform/system_clock.h"
 
+#include <chrono>
 #include <ctime>
 
 namespace platform {
 
 std::uint32_t SystemClock::ticks_since_midnight() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto fraction = now - std::chrono::system_clock::from_time_t(seconds);
   tm local{};
-  localtime_r(&now.tv_sec, &local);
-  const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
-  return console::ticks_at(seconds);
+  localtime_r(&seconds, &local);
+  const double since_midnight = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+                                std::chrono::duration<double>(fraction).count();
+  return console::ticks_at(since_midnight);
 }
 
 }  // namespace platform

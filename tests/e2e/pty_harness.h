@@ -80,7 +80,8 @@ class TerminalScreen {
   // when never set or reset by OSC 111.
   const std::string& default_background() const { return default_background_; }
 
-  // The answer to OSC 11 ; ? (a colour spec); none means no answer.
+  // The answer to OSC 11 ; ? (a colour such as rgb:0000/0000/0000); none
+  // means no answer.
   void set_background_reply(std::optional<std::string> reply) { background_reply_ = std::move(reply); }
   // The answers the emulator owes the program (to DA, CPR, DECRQM and
   // OSC 11 queries) since the last call.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <source_location>
+#include <string_view>
 
 namespace console {
 
@@ -50,6 +51,10 @@ class Site {
   std::uint32_t column_ = 0;
   std::uint32_t fixed_ = 0;  // 0 => derived from file, line and column
 };
+
+// The number 1-4000 that program positions of a source file start from,
+// taken from its base name.
+std::uint32_t source_file_number(std::string_view path);
 
 class RuntimeError : public std::exception {
  public:

@@ -619,6 +619,14 @@ std::string Renderer::too_small(int rows, int columns) {
 
 std::string Renderer::leave(const console::Console& console) {
   std::string text = "\x1b[0m";
+  // The area around the screen goes back to the terminal's own background,
+  // as the display's border goes back to black.
+  if (border_painted_ >= 0) {
+    for (int row = 1; columns_ > kColumns && row <= std::min(rows_, kRows); ++row) {
+      text.append("\x1b[" + std::to_string(row) + ";" + std::to_string(kColumns + 1) + "H\x1b[K");
+    }
+    if (rows_ > kRows) text.append("\x1b[" + std::to_string(kRows + 1) + ";1H\x1b[J");
+  }
   if (osc11_changed_) {
     if (original_background_.empty()) {
       text.append("\x1b]111\x1b\\");

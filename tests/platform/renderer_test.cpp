@@ -464,5 +464,22 @@ TEST(Leave, ResetsRestoresAndShowsTheCursorAtTheConsoleCursor) {
   }
 }
 
+TEST(Leave, GivesTheAreaAroundTheScreenBackToTheTerminalsBackground) {
+  console::Console console;
+  console.set_color(15, 1, 1);
+  console.clear_screen();
+  Renderer renderer(ColourMode::kTrueColour, BlinkMode::kSelf);
+  renderer.set_terminal_size(27, 83);
+  renderer.frame(console);
+  const std::string bytes = renderer.leave(console);
+  // Attributes reset first, so that the erases use the default background.
+  ASSERT_EQ(bytes.rfind("\x1b[0m", 0), 0u) << bytes;
+  for (int row = 1; row <= 25; ++row) {
+    const std::string erase = "\x1b[" + std::to_string(row) + ";81H\x1b[K";
+    EXPECT_NE(bytes.find(erase), std::string::npos) << "row " << row << ": " << bytes;
+  }
+  EXPECT_NE(bytes.find("\x1b[26;1H\x1b[J"), std::string::npos) << bytes;
+}
+
 }  // namespace
 }  // namespace platform

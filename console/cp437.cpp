@@ -58,6 +58,8 @@ const Reverse& reverse() {
   return table;
 }
 
+}  // namespace
+
 void append_utf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -75,8 +77,6 @@ void append_utf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
-
-}  // namespace
 
 int cp437_from_unicode(char32_t code_point) {
   const auto& e = reverse().entries;

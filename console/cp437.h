@@ -15,6 +15,9 @@ extern const std::array<char32_t, 256> kCp437ToUnicode;
 // The glyph for a code point, or -1 where code page 437 has none.
 int cp437_from_unicode(char32_t code_point);
 
+// Appends the UTF-8 bytes of a code point.
+void append_utf8(std::string& out, char32_t code_point);
+
 // The UTF-8 bytes of a glyph.
 std::string utf8_of_glyph(std::uint8_t glyph);
 

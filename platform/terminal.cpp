@@ -76,6 +76,17 @@ void wake_up() {
   errno = saved;
 }
 
+// After a stop: raw mode and the program's modes again, and a full repaint
+// at the next wait.
+void take_terminal_again() {
+  if (g_signals.active) {
+    ::tcsetattr(g_signals.input, TCSANOW, &g_signals.raw);
+    write_quietly(g_signals.output, g_signals.reenter.data(), g_signals.reenter_length);
+  }
+  g_continued = 1;
+  wake_up();
+}
+
 // SIGTERM, SIGHUP, SIGINT, SIGQUIT and crashes: put the terminal back, then
 // let the signal do what it does by default.
 void on_ending_signal(int signal_number) {
@@ -100,12 +111,7 @@ void on_stop(int) {
   again.sa_handler = on_stop;
   sigemptyset(&again.sa_mask);
   sigaction(SIGTSTP, &again, nullptr);
-  if (g_signals.active) {
-    ::tcsetattr(g_signals.input, TCSANOW, &g_signals.raw);
-    write_quietly(g_signals.output, g_signals.reenter.data(), g_signals.reenter_length);
-  }
-  g_continued = 1;
-  wake_up();
+  take_terminal_again();
   errno = saved;
 }
 
@@ -116,12 +122,7 @@ void on_resize(int) {
 
 void on_continue(int) {
   const int saved = errno;
-  if (g_signals.active) {
-    ::tcsetattr(g_signals.input, TCSANOW, &g_signals.raw);
-    write_quietly(g_signals.output, g_signals.reenter.data(), g_signals.reenter_length);
-  }
-  g_continued = 1;
-  wake_up();
+  take_terminal_again();
   errno = saved;
 }
 

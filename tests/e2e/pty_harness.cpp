@@ -32,24 +32,6 @@ constexpr Rgb kPalette[16] = {
 // The PC colour shown for each ANSI colour 0-7 (ANSI 1 is red, PC 4 …).
 constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The colour cube (16-231) and grey ramp (232-255) as xterm and nearly every
 // terminal define them. libvterm's own cube uses steps of 0x33, which no
 // common terminal does, so indexed colours above 15 are resolved here.
@@ -195,7 +177,7 @@ std::string TerminalScreen::row_text(int row) const {
       text += ' ';
       continue;
     }
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i) append_utf8(text, raw.chars[i]);
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i) console::append_utf8(text, raw.chars[i]);
   }
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
@@ -493,7 +475,7 @@ std::string describe_glyph(char32_t c) {
   std::string text = code;
   if (c >= 0x20 && c != 0x7F) {
     text += " '";
-    append_utf8(text, c);
+    console::append_utf8(text, c);
     text += "'";
   }
   return text;

@@ -154,7 +154,7 @@ Terminal::Terminal(const TerminalOptions& options, int input, int output)
 
 std::unique_ptr<Terminal> Terminal::open(const TerminalOptions& options, std::string& error) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-    error = "drevakosh needs a terminal: standard input and output must both be a terminal";
+    error = "needs a terminal: standard input and output must both be one";
     return nullptr;
   }
   std::unique_ptr<Terminal> terminal(new Terminal(options, STDIN_FILENO, STDOUT_FILENO));

@@ -18,7 +18,16 @@ inline constexpr int kOutOfMemory = 7;
 inline constexpr int kDivisionByZero = 11;
 inline constexpr int kOutOfStringSpace = 14;
 inline constexpr int kStringTooLong = 15;
+// File errors, as the hand-over reports them.
+inline constexpr int kBadFileAccess = 51;
 inline constexpr int kFileNotFound = 53;
+inline constexpr int kDeviceFailure = 57;
+inline constexpr int kTooManyFiles = 67;
+inline constexpr int kBadDrive = 68;
+inline constexpr int kPermissionDenied = 70;
+inline constexpr int kDriveNotReady = 71;
+inline constexpr int kDiskMediaError = 72;
+inline constexpr int kRenameAcrossDisks = 74;
 inline constexpr int kPathFileAccessError = 75;
 inline constexpr int kPathNotFound = 76;
 inline constexpr int kModuleIdentity = 203;

@@ -25,20 +25,20 @@ int file_error_code(int error_number) {
   switch (error_number) {
     // File not found.
     case ENOENT:
-      return file_error::kFileNotFound;
+      return console::code::kFileNotFound;
     // Path not found: a part of the path is not a directory, the links
     // loop, or a part is too long to be any name.
     case ENOTDIR:
     case ELOOP:
     case ENAMETOOLONG:
-      return file_error::kPathNotFound;
+      return console::code::kPathNotFound;
     // Too many open files, in the process or in the system.
     case EMFILE:
     case ENFILE:
-      return file_error::kTooManyFiles;
+      return console::code::kTooManyFiles;
     // Not enough memory.
     case ENOMEM:
-      return file_error::kOutOfMemory;
+      return console::code::kOutOfMemory;
     // Write-protected, sharing and lock violations: a read-only file system,
     // a file being written or busy, a lock held elsewhere.
     case EROFS:
@@ -47,30 +47,30 @@ int file_error_code(int error_number) {
     case EAGAIN:
     case EDEADLK:
     case ENOLCK:
-      return file_error::kPermissionDenied;
+      return console::code::kPermissionDenied;
     // Drive not ready: no medium in the drive, or a remote one not answering.
     case ENOMEDIUM:
     case ETIMEDOUT:
-      return file_error::kDriveNotReady;
+      return console::code::kDriveNotReady;
     // Data, seek and read faults, and a medium of an unknown kind.
     case EIO:
     case EBADMSG:
     case EUCLEAN:
     case ESPIPE:
     case EMEDIUMTYPE:
-      return file_error::kDiskMediaError;
+      return console::code::kDiskMediaError;
     // General failure of a device beyond its medium.
     case EREMOTEIO:
     case ECOMM:
     case ENOLINK:
-      return file_error::kDeviceFailure;
+      return console::code::kDeviceFailure;
     // Invalid drive, unit not recognised.
     case ENODEV:
     case ENXIO:
-      return file_error::kBadDrive;
+      return console::code::kBadDrive;
     // Not the same device.
     case EXDEV:
-      return file_error::kRenameAcrossDisks;
+      return console::code::kRenameAcrossDisks;
     // Invalid handle, format or data, bad request length: a stale handle,
     // a bad descriptor or address, code that is no executable image, an
     // argument list too long.
@@ -79,11 +79,11 @@ int file_error_code(int error_number) {
     case EFAULT:
     case ENOEXEC:
     case E2BIG:
-      return file_error::kInternal;
+      return console::code::kBadFileAccess;
     // Access denied and invalid function (EACCES, EPERM, EISDIR, EINVAL,
     // ENOSYS, EOPNOTSUPP), and every error not listed above.
     default:
-      return file_error::kPathFileAccess;
+      return console::code::kPathFileAccessError;
   }
 }
 
@@ -98,7 +98,7 @@ int memory_error_code(int error_number) {
     case ENOSPC:
     case EFBIG:
     case EDQUOT:
-      return file_error::kOutOfMemory;
+      return console::code::kOutOfMemory;
     default:
       return file_error_code(error_number);
   }
@@ -127,11 +127,11 @@ class UniqueFd {
 int open_error_code(int error_number, int directory, const std::string& path) {
   if (error_number != ENOENT) return file_error_code(error_number);
   const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return file_error::kFileNotFound;
+  if (slash == std::string::npos) return console::code::kFileNotFound;
   const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
   struct stat info;
-  if (fstatat(directory, parent.c_str(), &info, 0) != 0 || !S_ISDIR(info.st_mode)) return file_error::kPathNotFound;
-  return file_error::kFileNotFound;
+  if (fstatat(directory, parent.c_str(), &info, 0) != 0 || !S_ISDIR(info.st_mode)) return console::code::kPathNotFound;
+  return console::code::kFileNotFound;
 }
 
 // Reads up to size bytes at offset; fewer only at the end of the file.
@@ -309,7 +309,7 @@ void ExecLoader::chain(const std::string& path, const console::HandOverState& st
   // directory was opened as a file. FIFOs, sockets and devices cannot hold
   // a module whose size must be known before it is loaded: refused the same
   // way.
-  if (!S_ISREG(info.st_mode)) raise_error(file_error::kPathFileAccess);
+  if (!S_ISREG(info.st_mode)) raise_error(console::code::kPathFileAccessError);
   const int status_flags = fcntl(file.get(), F_GETFL);
   if (status_flags < 0 || fcntl(file.get(), F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
     raise_error(file_error_code(errno));
@@ -331,7 +331,7 @@ void ExecLoader::chain(const std::string& path, const console::HandOverState& st
   rlimit file_size_limit{};
   if (getrlimit(RLIMIT_FSIZE, &file_size_limit) == 0 && file_size_limit.rlim_cur != RLIM_INFINITY &&
       std::max(header.code_size, header.data_size) > file_size_limit.rlim_cur) {
-    raise_error(file_error::kOutOfMemory);
+    raise_error(console::code::kOutOfMemory);
   }
 
   // Load code and data into memory; nothing is written to disk.

@@ -14,24 +14,6 @@
 
 namespace platform {
 
-// Codes of the file errors a hand-over can report, besides those the
-// console names.
-namespace file_error {
-inline constexpr int kOutOfPaper = 27;
-inline constexpr int kInternal = 51;
-inline constexpr int kFileNotFound = 53;
-inline constexpr int kDeviceFailure = 57;
-inline constexpr int kTooManyFiles = 67;
-inline constexpr int kBadDrive = 68;
-inline constexpr int kOutOfMemory = 7;
-inline constexpr int kPermissionDenied = 70;
-inline constexpr int kDriveNotReady = 71;
-inline constexpr int kDiskMediaError = 72;
-inline constexpr int kRenameAcrossDisks = 74;
-inline constexpr int kPathFileAccess = 75;
-inline constexpr int kPathNotFound = 76;
-}  // namespace file_error
-
 // The code of a file error for the errno of a failed open, read or start.
 // ENOENT is "file not found" here; the loader itself tells a missing
 // directory on the way ("path not found") apart.

@@ -73,6 +73,17 @@ inline std::optional<console::Position> find_text(const console::Console& screen
 // overrides an earlier one, and cells that no region covers are not checked.
 class ExpectedScreen {
  public:
+  // A double-line box from (top, left) to (bottom, right): ╔═╗ on the top
+  // row, ║ and blanks on the side rows, ╚═╝ on the bottom row.
+  ExpectedScreen& box(int top, int bottom, int left, int right, std::uint8_t attribute) {
+    fill(top, top, left, left, 201, attribute).fill(top, top, left + 1, right - 1, 205, attribute);
+    fill(top, top, right, right, 187, attribute);
+    fill(top + 1, bottom - 1, left, left, 186, attribute).fill(top + 1, bottom - 1, left + 1, right - 1, ' ', attribute);
+    fill(top + 1, bottom - 1, right, right, 186, attribute);
+    fill(bottom, bottom, left, left, 200, attribute).fill(bottom, bottom, left + 1, right - 1, 205, attribute);
+    return fill(bottom, bottom, right, right, 188, attribute);
+  }
+
   // Every cell of rows top-bottom, columns left-right holds glyph in attribute.
   ExpectedScreen& fill(int top, int bottom, int left, int right, std::uint8_t glyph, std::uint8_t attribute) {
     for_cells(top, bottom, left, right, [&](Want& want) { want = Want{glyph, attribute, {}}; });

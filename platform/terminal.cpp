@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace platform {
 
@@ -136,7 +137,7 @@ void copy_into(std::array<char, 256>& to, std::size_t& length, const std::string
 constexpr const char* kEnterModes = "\x1b[?25l\x1b[?7l\x1b=";
 // Synchronized update off, attributes reset, cursor shown, autowrap on,
 // keypad back in numeric mode.
-constexpr const char* kLeaveModes = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?7h\x1b>";
+constexpr std::string_view kLeaveModes = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?7h\x1b>";
 
 bool is_linux_console(const char* term) { return term != nullptr && std::strcmp(term, "linux") == 0; }
 
@@ -208,11 +209,7 @@ void Terminal::enter() {
   g_signals.output = output_;
   g_signals.original = original_;
   g_signals.raw = raw;
-  std::string restore_bytes = kLeaveModes;
-  if (osc_colours_) {
-    restore_bytes += original_background_.empty() ? "\x1b]111\x1b\\" : "\x1b]11;" + original_background_ + "\x1b\\";
-  }
-  copy_into(g_signals.restore, g_signals.restore_length, restore_bytes);
+  copy_into(g_signals.restore, g_signals.restore_length, std::string(kLeaveModes) + background_restore());
   g_signals.reenter_length = std::strlen(kEnterModes);
   std::memcpy(g_signals.reenter.data(), kEnterModes, g_signals.reenter_length);
   g_signals.active = true;
@@ -290,10 +287,13 @@ void Terminal::query_start_state() {
   }
   decoder_.expect_cursor_report(false);
   renderer_.set_original_background(original_background_);
-  if (osc_colours_ && !original_background_.empty()) {
-    std::string restore_bytes = std::string(kLeaveModes) + "\x1b]11;" + original_background_ + "\x1b\\";
-    copy_into(g_signals.restore, g_signals.restore_length, restore_bytes);
-  }
+  copy_into(g_signals.restore, g_signals.restore_length, std::string(kLeaveModes) + background_restore());
+}
+
+std::string Terminal::background_restore() const {
+  if (!osc_colours_) return "";
+  // The background the terminal reported, or its own default.
+  return original_background_.empty() ? "\x1b]111\x1b\\" : "\x1b]11;" + original_background_ + "\x1b\\";
 }
 
 void Terminal::attach(console::Console& console) {
@@ -441,8 +441,8 @@ void Terminal::restore() {
     // cursor is shown at the console's cursor and the background put back.
     bytes += renderer_.frame(*console_, true);
     bytes += renderer_.leave(*console_);
-  } else if (osc_colours_) {
-    bytes += original_background_.empty() ? "\x1b]111\x1b\\" : "\x1b]11;" + original_background_ + "\x1b\\";
+  } else {
+    bytes += background_restore();
   }
   bytes += kLeaveModes;
   write_out(bytes);

@@ -65,6 +65,8 @@ class Terminal : public console::KeySource, public HandOffSource {
   void write_out(const std::string& bytes);
   void handle_signals();
   bool blink_visible() const;
+  // The control that gives the terminal its background back.
+  std::string background_restore() const;
 
   TerminalOptions options_;
   int input_;

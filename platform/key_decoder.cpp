@@ -70,7 +70,7 @@ constexpr long kRelease = 3;
 
 // Kitty's private-use key numbers.
 constexpr long kKittyCapsLock = 57358, kKittyNumLock = 57360;
-constexpr long kKittyKeypad0 = 57399, kKittyKeypadDecimal = 57409;
+constexpr long kKittyKeypad0 = 57399;  // then 1-9 and the point, up to 57409
 constexpr long kKittyKeypadDivide = 57410, kKittyKeypadMultiply = 57411;
 constexpr long kKittyKeypadSubtract = 57412, kKittyKeypadAdd = 57413;
 constexpr long kKittyKeypadEnter = 57414, kKittyKeypadEqual = 57415;
@@ -90,7 +90,7 @@ std::uint8_t key_of_keypad(long kitty_code) {
     case kKittyKeypadEnter: return 13;
     case kKittyKeypadEqual: return '=';
     case kKittyKeypadSeparator: return ',';
-    default: return kNoCharacter;
+    default: return kNoCharacter;  // the digits and the point: cursor and editing keys
   }
 }
 

@@ -4,8 +4,8 @@
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-BUILD_PACKAGES := cmake make g++ pkg-config
-TEST_PACKAGES := $(BUILD_PACKAGES) googletest libgtest-dev libvterm-dev libpng-dev console-data
+BUILD_PACKAGES := cmake make g++ pkg-config libpng-dev
+TEST_PACKAGES := $(BUILD_PACKAGES) ninja-build googletest libgtest-dev libvterm-dev console-data
 BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev libncurses-dev
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang-14 libclang-rt-14-dev
 
@@ -13,32 +13,42 @@ FUZZ_PACKAGES := $(BUILD_PACKAGES) clang-14 libclang-rt-14-dev
 
 all: build
 
-build:
-	cmake --preset default >/dev/null
-	cmake --build --preset default -j $(JOBS)
+# Ninja when it is installed, for a folder configured for the first time (a
+# configured folder keeps its generator).
+generator = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell command -v ninja),-G Ninja))
+# A folder that is configured already keeps its settings: `make` after
+# `make test` does not rebuild everything without warnings as errors.
+configure = $(if $(wildcard build/CMakeCache.txt),,cmake --preset default $(call generator,build) >/dev/null)
 
-play: deps-build build
+# The programs and the example module; tests, benchmarks and fuzz targets
+# are built by `make test`, `make bench` and `make fuzz`.
+PROGRAMS := drevakosh drevakosh-capture drevakosh-pack game-module-file
+
+build: deps-build
+	$(configure)
+	cmake --build build -j $(JOBS) --target $(PROGRAMS)
+
+play: build
 	./build/drevakosh
 
 test: deps-test
-	cmake --preset default
-	cmake --build --preset default -j $(JOBS)
-	ctest --preset default
-	cmake --preset asan
+	cmake --preset ci $(call generator,build)
+	cmake --build --preset ci -j $(JOBS)
+	ctest --preset ci
+	cmake --preset asan $(call generator,build-asan)
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
 
 bench: deps-bench
-	cmake --preset default -DDREVAKOSH_BENCH=ON >/dev/null
-	cmake --build --preset default -j $(JOBS)
+	$(configure)
+	cmake build -DDREVAKOSH_BENCH=ON >/dev/null
+	cmake --build build -j $(JOBS) --target drevakosh-bench
 	./build/bench/drevakosh-bench
 
 # The README's pictures: each screen captured at its key wait with the
 # clock at noon. The story path is "Y" at the menu, then one key per page:
 # three introduction pages, 36 dialogue lines and two closing screens.
-screenshots: deps-test
-	cmake --preset default >/dev/null
-	cmake --build --preset default -j $(JOBS) --target drevakosh-capture
+screenshots: build
 	mkdir -p docs/screenshots
 	./build/drevakosh-capture --wait 1 -o docs/screenshots/title.png
 	./build/drevakosh-capture --keys '<enter>' --wait 2 -o docs/screenshots/notice.png

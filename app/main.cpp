@@ -6,10 +6,10 @@
 
 #include "console/program.h"
 #include "console/runtime.h"
-#include "platform/module_loader.h"
-#include "platform/startup_checks.h"
-#include "platform/system_clock.h"
-#include "platform/terminal.h"
+#include "terminal/module_loader.h"
+#include "terminal/startup_checks.h"
+#include "terminal/system_clock.h"
+#include "terminal/terminal.h"
 #include "script/program.h"
 
 namespace {
@@ -31,7 +31,7 @@ constexpr const char* kUsage =
 // Options are extras: without any the program behaves as the original.
 // Returns false with a message for a bad one; `done` when it was --help or
 // --version.
-bool parse_options(int argc, char** argv, platform::TerminalOptions& options, bool& done) {
+bool parse_options(int argc, char** argv, terminal::TerminalOptions& options, bool& done) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -41,11 +41,11 @@ bool parse_options(int argc, char** argv, platform::TerminalOptions& options, bo
       std::puts("drevakosh 0.4.0 (DREVA KOSH \xC3\x9F" "ETA Ver 0.04)");
       done = true;
     } else if (arg == "--blink=self") {
-      options.blink = platform::BlinkMode::kSelf;
+      options.blink = terminal::BlinkMode::kSelf;
     } else if (arg == "--blink=terminal") {
-      options.blink = platform::BlinkMode::kTerminal;
+      options.blink = terminal::BlinkMode::kTerminal;
     } else if (arg == "--blink=off") {
-      options.blink = platform::BlinkMode::kOff;
+      options.blink = terminal::BlinkMode::kOff;
     } else {
       std::fprintf(stderr, "drevakosh: unknown option '%s' (try --help)\n", argv[i]);
       return false;
@@ -57,27 +57,27 @@ bool parse_options(int argc, char** argv, platform::TerminalOptions& options, bo
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::TerminalOptions options;
+  terminal::TerminalOptions options;
   bool done = false;
   if (!parse_options(argc, argv, options, done)) return 2;
   if (done) return 0;
 
   // The machine checks come before anything is shown; a refusal is the
   // program's own end, with status 0 and no line end.
-  if (const auto refusal = platform::startup_refusal()) {
+  if (const auto refusal = terminal::startup_refusal()) {
     std::fputs(refusal->c_str(), stdout);
     return 0;
   }
 
   std::string error;
-  auto terminal = platform::Terminal::open(options, error);
+  auto terminal = terminal::Terminal::open(options, error);
   if (!terminal) {
     std::fprintf(stderr, "drevakosh: %s\n", error.c_str());
     return 2;
   }
 
-  platform::SystemClock clock;
-  platform::ExecLoader loader(*terminal);
+  terminal::SystemClock clock;
+  terminal::ExecLoader loader(*terminal);
   console::Runtime rt(*terminal, clock, loader);
   console::take_over(rt.console(), terminal->display_cursor());
   terminal->attach(rt.console());

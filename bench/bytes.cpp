@@ -2,7 +2,7 @@
 #include "bench/figures.h"
 #include "bench/frames.h"
 #include "bench/screen_check.h"
-#include "platform/renderer.h"
+#include "terminal/renderer.h"
 
 namespace bench {
 namespace {
@@ -20,8 +20,8 @@ std::size_t total(const std::vector<std::size_t>& bytes) {
   return sum;
 }
 
-Drawn draw_ours(const std::vector<console::Console>& frames, platform::ColourMode colours, bool osc11, std::size_t dump_frame) {
-  platform::Renderer renderer(colours, platform::BlinkMode::kTerminal);
+Drawn draw_ours(const std::vector<console::Console>& frames, terminal::ColourMode colours, bool osc11, std::size_t dump_frame) {
+  terminal::Renderer renderer(colours, terminal::BlinkMode::kTerminal);
   renderer.set_terminal_size(console::kRows, console::kColumns);
   renderer.set_osc11(osc11);
   ScreenCheck check(colours);
@@ -38,7 +38,7 @@ Drawn draw_ours(const std::vector<console::Console>& frames, platform::ColourMod
 
 Drawn draw_curses(const std::vector<console::Console>& frames, CursesInput input, std::size_t dump_frame) {
   CursesScreen curses(input);
-  ScreenCheck check(platform::ColourMode::k256);
+  ScreenCheck check(terminal::ColourMode::k256);
   Drawn drawn;
   drawn.setup = curses.take_output().size();
   for (const console::Console& frame : frames) {
@@ -59,13 +59,13 @@ ByteFigures measure_bytes(const std::vector<console::Console>& frames, std::size
   ByteFigures figures;
   // The comparison leaves out OSC 11: curses has no such thing, and the
   // program's border colour reaches the window padding only that way.
-  const Drawn ours = draw_ours(frames, platform::ColourMode::k256, false, dump_frame);
+  const Drawn ours = draw_ours(frames, terminal::ColourMode::k256, false, dump_frame);
   figures.ours = ours.bytes;
   figures.ours_wrong_cells = ours.wrong_cells;
-  const Drawn ours_24bit = draw_ours(frames, platform::ColourMode::kTrueColour, false, 0);
+  const Drawn ours_24bit = draw_ours(frames, terminal::ColourMode::kTrueColour, false, 0);
   figures.ours_24bit = ours_24bit.bytes;
   figures.ours_24bit_wrong_cells = ours_24bit.wrong_cells;
-  figures.ours_osc11 = draw_ours(frames, platform::ColourMode::k256, true, 0).bytes;
+  figures.ours_osc11 = draw_ours(frames, terminal::ColourMode::k256, true, 0).bytes;
 
   const Drawn console_cells = draw_curses(frames, CursesInput::kConsoleCells, dump_frame);
   const Drawn shown_cells = draw_curses(frames, CursesInput::kShownCells, dump_frame);

@@ -11,8 +11,8 @@
 #include "bench/pty.h"
 #include "console/errors.h"
 #include "console/runtime.h"
-#include "platform/headless.h"
-#include "platform/renderer.h"
+#include "headless/scripted.h"
+#include "terminal/renderer.h"
 #include "script/program.h"
 
 namespace bench {
@@ -48,7 +48,7 @@ CpuFigures measure_cpu(const std::vector<console::Console>& frames, CursesInput 
   // (and the first after the last); only the drawing is timed, in CPU time
   // of the drawing thread.
   benchmark::RegisterBenchmark("ours/Renderer::frame", [&](benchmark::State& state) {
-    platform::Renderer renderer(platform::ColourMode::k256, platform::BlinkMode::kTerminal);
+    terminal::Renderer renderer(terminal::ColourMode::k256, terminal::BlinkMode::kTerminal);
     renderer.set_terminal_size(console::kRows, console::kColumns);
     renderer.set_osc11(false);
     for (auto _ : state) {
@@ -64,7 +64,7 @@ CpuFigures measure_cpu(const std::vector<console::Console>& frames, CursesInput 
   // The same with the write of each frame to a pseudo-terminal, as curses's
   // doupdate writes its own.
   benchmark::RegisterBenchmark("ours/Renderer::frame+write", [&](benchmark::State& state) {
-    platform::Renderer renderer(platform::ColourMode::k256, platform::BlinkMode::kTerminal);
+    terminal::Renderer renderer(terminal::ColourMode::k256, terminal::BlinkMode::kTerminal);
     renderer.set_terminal_size(console::kRows, console::kColumns);
     renderer.set_osc11(false);
     PtyPair pty(console::kRows, console::kColumns);
@@ -113,11 +113,11 @@ double key_work_us() {
   }
   double best = 0;
   for (int run = 0; run < 5; ++run) {
-    platform::ScriptedKeys scripted(keys);
-    platform::FixedClock clock;
-    platform::RecordingLoader loader;
+    headless::ScriptedKeys scripted(keys);
+    headless::FixedClock clock;
+    headless::RecordingLoader loader;
     console::Runtime rt(scripted, clock, loader);
-    platform::Renderer renderer(platform::ColourMode::k256, platform::BlinkMode::kSelf);
+    terminal::Renderer renderer(terminal::ColourMode::k256, terminal::BlinkMode::kSelf);
     renderer.set_terminal_size(console::kRows, console::kColumns);
     std::size_t sent = 0;
     double start = 0;

@@ -13,7 +13,7 @@
 #include <stdexcept>
 
 #include "console/cp437.h"
-#include "platform/renderer.h"
+#include "terminal/renderer.h"
 
 namespace bench {
 
@@ -45,7 +45,7 @@ CursesScreen::CursesScreen(CursesInput input) : input_(input), pty_(console::kRo
   if (start_color() != OK) throw std::runtime_error("start_color failed");
   for (int fg = 0; fg < 16; ++fg) {
     for (int bg = 0; bg < 16; ++bg) {
-      if (init_extended_pair(curses_pair(fg, bg), platform::nearest_256(fg), platform::nearest_256(bg)) != OK) {
+      if (init_extended_pair(curses_pair(fg, bg), terminal::nearest_256(fg), terminal::nearest_256(bg)) != OK) {
         throw std::runtime_error("init_extended_pair failed");
       }
     }

@@ -5,7 +5,7 @@
 #include "console/cp437.h"
 #include "console/errors.h"
 #include "console/runtime.h"
-#include "platform/headless.h"
+#include "headless/scripted.h"
 #include "script/program.h"
 
 namespace bench {
@@ -31,9 +31,9 @@ constexpr std::size_t kFullRunWaits = 78;
 }  // namespace
 
 std::vector<console::Console> full_run_frames() {
-  platform::ScriptedKeys keys(full_run_keys());
-  platform::FixedClock clock;
-  platform::RecordingLoader loader;  // no module file: the hand-over fails with 53
+  headless::ScriptedKeys keys(full_run_keys());
+  headless::FixedClock clock;
+  headless::RecordingLoader loader;  // no module file: the hand-over fails with 53
   console::Runtime rt(keys, clock, loader);
   std::vector<console::Console> frames;
   keys.on_wait = [&] { frames.push_back(rt.console()); };
@@ -46,7 +46,7 @@ std::vector<console::Console> full_run_frames() {
   } catch (const console::RuntimeError& error) {
     if (error.code() == console::code::kFileNotFound && frames.size() == kFullRunWaits) return frames;
     ending = "run-time error " + std::to_string(error.code()) + " after " + std::to_string(frames.size()) + " key waits";
-  } catch (const platform::HandedOver& handed) {
+  } catch (const headless::HandedOver& handed) {
     ending = "handed over to " + handed.path;
   }
   throw std::runtime_error("the full run did not end at the hand-over after " + std::to_string(kFullRunWaits) +

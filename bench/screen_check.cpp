@@ -21,7 +21,7 @@ struct Rgb {
 // The palette's values as the renderer sends them in 24-bit mode
 // ("38;2;R;G;B").
 Rgb true_colour_of(int colour) {
-  const std::string_view sgr = platform::foreground_sgr(platform::ColourMode::kTrueColour, colour);
+  const std::string_view sgr = terminal::foreground_sgr(terminal::ColourMode::kTrueColour, colour);
   std::array<int, 5> parts{};
   const char* at = sgr.data();
   const char* end = sgr.data() + sgr.size();
@@ -34,7 +34,7 @@ Rgb true_colour_of(int colour) {
 
 }  // namespace
 
-ScreenCheck::ScreenCheck(platform::ColourMode colours) : colours_(colours), vterm_(vterm_new(console::kRows, console::kColumns)) {
+ScreenCheck::ScreenCheck(terminal::ColourMode colours) : colours_(colours), vterm_(vterm_new(console::kRows, console::kColumns)) {
   if (vterm_ == nullptr) throw std::runtime_error("vterm_new failed");
   vterm_set_utf8(vterm_, 1);
   vterm_screen_reset(vterm_obtain_screen(vterm_), 1);
@@ -47,10 +47,10 @@ void ScreenCheck::feed(std::string_view bytes) { vterm_input_write(vterm_, bytes
 int ScreenCheck::differing_cells(const console::Console& frame) const {
   VTermScreen* screen = vterm_obtain_screen(vterm_);
   auto colour_is = [&](const VTermColor& shown, int colour) {
-    if (colours_ == platform::ColourMode::kTrueColour) {
+    if (colours_ == terminal::ColourMode::kTrueColour) {
       return VTERM_COLOR_IS_RGB(&shown) && Rgb{shown.rgb.red, shown.rgb.green, shown.rgb.blue} == true_colour_of(colour);
     }
-    return VTERM_COLOR_IS_INDEXED(&shown) && shown.indexed.idx == platform::nearest_256(colour);
+    return VTERM_COLOR_IS_INDEXED(&shown) && shown.indexed.idx == terminal::nearest_256(colour);
   };
   int differing = 0;
   for (int row = 1; row <= console::kRows; ++row) {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "console/screen.h"
-#include "platform/renderer.h"
+#include "terminal/renderer.h"
 
 struct VTerm;
 
@@ -15,7 +15,7 @@ class ScreenCheck {
  public:
   // 256: colours are expected as the 256-colour entries of nearest_256;
   // 24-bit: as the palette's exact values.
-  explicit ScreenCheck(platform::ColourMode colours);
+  explicit ScreenCheck(terminal::ColourMode colours);
   ~ScreenCheck();
   ScreenCheck(const ScreenCheck&) = delete;
   ScreenCheck& operator=(const ScreenCheck&) = delete;
@@ -27,7 +27,7 @@ class ScreenCheck {
   int differing_cells(const console::Console& frame) const;
 
  private:
-  platform::ColourMode colours_;
+  terminal::ColourMode colours_;
   VTerm* vterm_;
 };
 

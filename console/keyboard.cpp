@@ -9,13 +9,16 @@ void Keyboard::set_flags(std::int16_t value, Site site) {
   flags_.value = static_cast<std::uint8_t>(value);
 }
 
-std::uint8_t Keyboard::translate(std::uint8_t key) const {
-  // With Caps Lock on, the unshifted letter (sent in lower case) is the
-  // capital and the shifted one the small letter.
-  if (!flags_.caps_lock()) return key;
+std::uint8_t caps_lock_swap(std::uint8_t key) {
   if (key >= 'a' && key <= 'z') return static_cast<std::uint8_t>(key - 'a' + 'A');
   if (key >= 'A' && key <= 'Z') return static_cast<std::uint8_t>(key - 'A' + 'a');
   return key;
+}
+
+std::uint8_t Keyboard::translate(std::uint8_t key) const {
+  // With Caps Lock on, the unshifted letter (sent in lower case) is the
+  // capital and the shifted one the small letter.
+  return flags_.caps_lock() ? caps_lock_swap(key) : key;
 }
 
 void Keyboard::type(const std::vector<std::uint8_t>& keys) {

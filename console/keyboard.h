@@ -25,6 +25,10 @@ struct KeyboardFlags {
   bool caps_lock() const { return (value & kCapsLock) != 0; }
 };
 
+// The letters A-Z and a-z in the other case, every other code as it is:
+// what Caps Lock does to a letter key. Applied twice it gives the key back.
+std::uint8_t caps_lock_swap(std::uint8_t key);
+
 // Where key codes come from: the terminal, or a list in tests and tools.
 class KeySource {
  public:

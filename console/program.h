@@ -1,4 +1,4 @@
-// Program control: the script's variables and their resets, pending
+// Program control: the program's variables and their resets, pending
 // arithmetic faults, the hand-over to the next module, and the report of a
 // run-time error.
 #pragma once
@@ -15,17 +15,13 @@
 
 namespace console {
 
-// The script's global variables; startProgram and clearVariables set them
-// back to these values.
-struct ScriptVariables {
-  StringValue key;          // every key wait's result
-  float backdrop_row = 0;   // fillBackdrop's row counter
-  float side_row = 0;       // drawBox's side-row counter, its limit and step
-  float side_limit = 0;
-  float side_step = 0;
-  float colour = 0;         // the colour test's counter
-  std::int16_t row = 0;     // the dialogue line's place
-  std::int16_t column = 0;
+// The variables of the program the runtime runs. The runtime keeps them
+// and sets them back to their starting values at program start and on
+// clearVariables; what they are is the program's own business.
+class ProgramVariables {
+ public:
+  virtual ~ProgramVariables() = default;
+  virtual void reset() = 0;
 };
 
 // A floating-point fault recorded by the script's arithmetic and raised by

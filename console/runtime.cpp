@@ -50,7 +50,7 @@ std::int16_t Runtime::to_integer(double value) {
 void Runtime::end_statement(Site site) { fault_.check(site); }
 
 void Runtime::start_program() {
-  vars_ = ScriptVariables{};
+  if (variables_) variables_->reset();
   random_.reset();
   fault_.clear();
 }

@@ -1,10 +1,11 @@
 // The machine the script runs on: the console, the keyboard, the clock and
-// generator, the script's variables and program control, as one set of
+// generator, the program's variables and program control, as one set of
 // statements. Every statement that can raise takes its call site, so an
 // error is reported at the place of the script that caused it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <source_location>
 
 #include "console/clock_random.h"
@@ -55,8 +56,10 @@ class Runtime {
   Keyboard& keyboard() { return keyboard_; }
   const Keyboard& keyboard() const { return keyboard_; }
   Random& random() { return random_; }
-  ScriptVariables& vars() { return vars_; }
-  const ScriptVariables& vars() const { return vars_; }
+  // The program's variables, null until the program gives them; they are
+  // reset with the rest of the program's state.
+  ProgramVariables* variables() { return variables_.get(); }
+  void set_variables(std::unique_ptr<ProgramVariables> variables) { variables_ = std::move(variables); }
 
  private:
   Console console_;
@@ -64,7 +67,7 @@ class Runtime {
   Clock* clock_;
   ModuleLoader* loader_;
   Random random_;
-  ScriptVariables vars_;
+  std::unique_ptr<ProgramVariables> variables_;
   PendingFault fault_;
 };
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,7 +22,7 @@
 #include "console/text_output.h"
 #include "fuzz/byte_reader.h"
 #include "fuzz/entries.h"
-#include "platform/headless.h"
+#include "headless/scripted.h"
 
 namespace fuzz {
 namespace {
@@ -203,10 +204,7 @@ class InputKeys : public console::KeySource {
 };
 
 std::uint8_t as_read(std::uint8_t key, bool caps_lock) {
-  if (!caps_lock) return key;
-  if (key >= 'a' && key <= 'z') return static_cast<std::uint8_t>(key - 'a' + 'A');
-  if (key >= 'A' && key <= 'Z') return static_cast<std::uint8_t>(key - 'A' + 'a');
-  return key;
+  return caps_lock ? console::caps_lock_swap(key) : key;
 }
 
 Arg optional_argument(ByteReader& reader, bool given) {
@@ -227,11 +225,20 @@ std::optional<int> first_failure(std::initializer_list<std::pair<bool, int>> che
 
 constexpr std::size_t kSlots = 4;
 
+// The one variable the operations keep: the result of the last readKeys.
+struct Variables : console::ProgramVariables {
+  StringValue key;
+  void reset() override { key = StringValue{}; }
+};
+
 // Everything one run checks; the first broken property ends the run.
 class Run {
  public:
   explicit Run(ByteReader& reader)
       : reader_(reader), keys_(reader), loader_({"DREVAV4.DAT"}), rt_(keys_, clock_, loader_) {
+    auto variables = std::make_unique<Variables>();
+    vars_ = variables.get();
+    rt_.set_variables(std::move(variables));
     rt_.start_program();
   }
 
@@ -367,7 +374,7 @@ class Run {
         const std::optional<int> allowed =
             first_failure({{count < 0, 5}, {count > 32750, 15}, {!room_for(static_cast<std::size_t>(count)), 14}});
         try {
-          rt_.vars().key = rt_.read_keys(count);
+          vars_->key = rt_.read_keys(count);
         } catch (const RuntimeError& e) {
           if (auto broken = expect_code(last_, e.code(), allowed, used_before); !broken.empty()) return broken;
           if (rt_.keyboard().queued() != queued_before || !keys_.delivered.empty()) {
@@ -380,7 +387,7 @@ class Run {
         for (std::uint8_t key : keys_.delivered) expected_queue.push_back(as_read(key, caps_lock_));
         const std::string expected(expected_queue.begin(), expected_queue.begin() + count);
         expected_queue.erase(expected_queue.begin(), expected_queue.begin() + count);
-        if (rt_.vars().key.view() != expected) return last_ + " gave other keys than typed";
+        if (vars_->key.view() != expected) return last_ + " gave other keys than typed";
         if (rt_.keyboard().queued() != expected_queue) return last_ + " left the wrong keys queued";
         return {};
       }
@@ -481,7 +488,7 @@ class Run {
         const std::deque<std::uint8_t> queued = rt_.keyboard().queued();
         const std::uint8_t flags = rt_.keyboard().flags().value;
         rt_.clear_variables();
-        if (!rt_.vars().key.empty()) return last_ + " kept the key variable";
+        if (!vars_->key.empty()) return last_ + " kept the key variable";
         if (rt_.random().state() != console::Random::kStartState) return last_ + " kept the generator state";
         if (rt_.keyboard().queued() != queued || rt_.keyboard().flags().value != flags) {
           return last_ + " touched the keyboard";
@@ -497,7 +504,7 @@ class Run {
         const std::size_t used_with_name = console::StringSpace::used();
         try {
           rt_.chain_to(file_name);
-        } catch (const platform::HandedOver& handed) {
+        } catch (const headless::HandedOver& handed) {
           if (handed.path != "DREVAV4.DAT") return last_ + " handed over to " + handed.path;
           return {};
         } catch (const RuntimeError& e) {
@@ -525,9 +532,10 @@ class Run {
 
   ByteReader& reader_;
   InputKeys keys_;
-  platform::FixedClock clock_;
-  platform::RecordingLoader loader_;
+  headless::FixedClock clock_;
+  headless::RecordingLoader loader_;
   console::Runtime rt_;
+  Variables* vars_;  // owned by rt_
   ScreenModel model_;
   std::array<StringValue, kSlots> slots_;
   std::array<std::string, kSlots> model_slots_;

@@ -6,13 +6,13 @@
 
 #include "fuzz/byte_reader.h"
 #include "fuzz/entries.h"
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace fuzz {
 namespace {
 
-using platform::KeyDecoder;
-using platform::TerminalReply;
+using terminal::KeyDecoder;
+using terminal::TerminalReply;
 
 // Split points and timeouts come from a small generator seeded by the input,
 // so that every input is replayed the same way.
@@ -45,9 +45,9 @@ std::string describe_keys(const std::vector<std::uint8_t>& keys) {
 // What must hold after every feed: what is held stays within its limit, and
 // no key comes from nothing (every key is made of at least one byte).
 std::string check_bounds(const KeyDecoder& decoder, std::size_t keys, std::size_t bytes_fed) {
-  if (decoder.held_bytes() > platform::kMaxStringBytes) {
+  if (decoder.held_bytes() > terminal::kMaxStringBytes) {
     return "the decoder holds " + std::to_string(decoder.held_bytes()) + " bytes, above " +
-           std::to_string(platform::kMaxStringBytes);
+           std::to_string(terminal::kMaxStringBytes);
   }
   if (keys > bytes_fed) {
     return std::to_string(keys) + " keys from " + std::to_string(bytes_fed) + " bytes";
@@ -57,7 +57,7 @@ std::string check_bounds(const KeyDecoder& decoder, std::size_t keys, std::size_
 
 std::string check_replies(const std::vector<TerminalReply>& replies, bool expect_cursor_report) {
   for (const TerminalReply& reply : replies) {
-    if (reply.text.size() > platform::kMaxStringBytes + 1) {
+    if (reply.text.size() > terminal::kMaxStringBytes + 1) {
       return "a terminal reply of " + std::to_string(reply.text.size()) + " bytes";
     }
     if (reply.kind == TerminalReply::Kind::kCursorPosition && !expect_cursor_report) {

@@ -3,6 +3,7 @@
 #include "console/clock_random.h"
 #include "console/strings.h"
 #include "script/screens.h"
+#include "script/variables.h"
 
 namespace script {
 
@@ -61,7 +62,7 @@ constexpr DialogueLine kDialogue[] = {
 }  // namespace
 
 void blackout_scene(console::Runtime& rt) {
-  auto& v = rt.vars();
+  auto& v = vars(rt);
   // Each line alone on black, at a place drawn after reseeding from the
   // clock, so lines shown within one tick share their row.
   for (const DialogueLine& line : kDialogue) {

@@ -1,5 +1,6 @@
 #include "console/strings.h"
 #include "script/screens.h"
+#include "script/variables.h"
 
 namespace script {
 
@@ -31,7 +32,7 @@ void closing_note(console::Runtime& rt) {
   rt.new_line();
   rt.print_text(text("                             YOUR HAUNTING HOSTS."));
   rt.new_line();
-  rt.vars().key = rt.read_keys(1);
+  vars(rt).key = rt.read_keys(1);
 }
 
 void hand_over(console::Runtime& rt) {

@@ -1,12 +1,13 @@
 #include "console/strings.h"
 #include "script/screens.h"
+#include "script/variables.h"
 
 namespace script {
 
 using console::text;
 
 void colour_test(console::Runtime& rt) {
-  auto& v = rt.vars();
+  auto& v = vars(rt);
   v.colour = 1;
   rt.end_statement();
   rt.clear_screen();

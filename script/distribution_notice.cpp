@@ -1,5 +1,6 @@
 #include "console/strings.h"
 #include "script/screens.h"
+#include "script/variables.h"
 
 namespace script {
 
@@ -70,7 +71,7 @@ void distribution_notice(console::Runtime& rt) {
   rt.print_text(text("HAVE THOSE SAME INITIALS AND/OR JOB DESCRIPTION(S)."));
   rt.new_line();
 
-  rt.vars().key = rt.read_keys(1);
+  vars(rt).key = rt.read_keys(1);
 }
 
 }  // namespace script

@@ -1,4 +1,5 @@
 #include "script/idioms.h"
+#include "script/variables.h"
 
 namespace script {
 
@@ -7,7 +8,7 @@ using console::concat;
 using console::repeat_char;
 
 void fill_backdrop(console::Runtime& rt) {
-  auto& v = rt.vars();
+  auto& v = vars(rt);
   for (v.backdrop_row = 2; v.backdrop_row <= 23; v.backdrop_row += 1) {
     rt.locate(rt.to_integer(v.backdrop_row), 1);
     rt.set_color(1, 7);
@@ -18,7 +19,7 @@ void fill_backdrop(console::Runtime& rt) {
 
 void draw_box(console::Runtime& rt, std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t inner,
               std::int16_t fg, std::int16_t bg) {
-  auto& v = rt.vars();
+  auto& v = vars(rt);
   rt.locate(top, left);
   rt.set_color(fg, bg);
   rt.print_text(concat({chr(201), repeat_char(inner, 205), chr(187)}));

@@ -1,5 +1,6 @@
 #include "console/strings.h"
 #include "script/screens.h"
+#include "script/variables.h"
 
 namespace script {
 
@@ -64,7 +65,7 @@ void introduction(console::Runtime& rt) {
   rt.new_line();
   rt.print_text(text("ANSELKA; NEXT TO HER, GORSK AND HIS WIFE, HALVEN."));
   rt.new_line();
-  rt.vars().key = rt.read_keys(1);
+  vars(rt).key = rt.read_keys(1);
 
   // Page 2: the hosts' quarrel.
   rt.clear_screen();
@@ -111,7 +112,7 @@ void introduction(console::Runtime& rt) {
   rt.new_line();
   rt.print_text(text("     JUST WHEN IT SEEMED THINGS WERE GOING TO ESCALATE INTO A FIGHT..."));
   rt.new_line();
-  rt.vars().key = rt.read_keys(1);
+  vars(rt).key = rt.read_keys(1);
 
   // Page 3: the lights go out; black from here on.
   rt.set_color(0, 0, 0);
@@ -120,7 +121,7 @@ void introduction(console::Runtime& rt) {
   rt.locate(15, 30);
   rt.print_text(text("THE LIGHTS WENT OUT!"));
   rt.new_line();
-  rt.vars().key = rt.read_keys(1);
+  vars(rt).key = rt.read_keys(1);
 }
 
 }  // namespace script

@@ -1,5 +1,6 @@
 #include "console/strings.h"
 #include "script/screens.h"
+#include "script/variables.h"
 
 namespace script {
 
@@ -17,19 +18,19 @@ void main_menu(console::Runtime& rt) {
     rt.locate(13, 20);
     rt.print_text(text("WOULD YOU LIKE TO SEE THE INTRODUCTION (Y/N)"));
     rt.new_line();
-    rt.vars().key = rt.read_keys(1);
+    vars(rt).key = rt.read_keys(1);
 
     // C and T are not offered on the screen; any other key draws the menu
     // again.
     // The first match wins: the pages of C and T overwrite the key with
     // their own waits.
-    if (rt.vars().key == text("Y")) {
+    if (vars(rt).key == text("Y")) {
       return;
-    } else if (rt.vars().key == text("N")) {
+    } else if (vars(rt).key == text("N")) {
       hand_over(rt);
-    } else if (rt.vars().key == text("C")) {
+    } else if (vars(rt).key == text("C")) {
       distribution_notice(rt);
-    } else if (rt.vars().key == text("T")) {
+    } else if (vars(rt).key == text("T")) {
       colour_test(rt);
     }
   }

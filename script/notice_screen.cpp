@@ -1,6 +1,7 @@
 #include "console/strings.h"
 #include "script/idioms.h"
 #include "script/screens.h"
+#include "script/variables.h"
 
 namespace script {
 
@@ -8,7 +9,7 @@ using console::text;
 
 void notice_screen(console::Runtime& rt) {
   // The end of the title screen: any key, nothing echoed.
-  rt.vars().key = rt.read_keys(1);
+  vars(rt).key = rt.read_keys(1);
   rt.clear_variables();
   rt.set_color(0, 0, 0);
   rt.clear_screen();
@@ -72,8 +73,8 @@ void notice_screen(console::Runtime& rt) {
                    {21, 19, 47}});
   rt.set_color(15, 1, 1);
 
-  rt.vars().key = rt.read_keys(1);
-  if (rt.vars().key == text("Q")) rt.end_program();
+  vars(rt).key = rt.read_keys(1);
+  if (vars(rt).key == text("Q")) rt.end_program();
 }
 
 }  // namespace script

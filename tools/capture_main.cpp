@@ -7,10 +7,18 @@
 #include <optional>
 
 #include "tools/capture_options.h"
+#include "tools/png_writer.h"
 #include "tools/psf_font.h"
 #include "tools/screen_capture.h"
+#include "raster/raster.h"
 
 namespace tools {
+
+using headless::Ending;
+using headless::RunResult;
+using headless::RunSettings;
+using headless::Script;
+using headless::WaitScreen;
 
 namespace {
 
@@ -34,11 +42,11 @@ void write_file(const std::string& path, const std::string& bytes, std::ostream&
 }
 
 void write_capture(const std::string& path, const console::Console& screen, const CaptureOptions& options,
-                   const std::optional<PsfFont>& font, std::ostream& out) {
+                   const raster::Glyphs& font, std::ostream& out) {
   switch (options.format) {
     case CaptureFormat::kPng:
       try {
-        write_file(path, encode_png(render_screen(screen, *font, options.blink)), out);
+        write_file(path, encode_png(raster::render_screen(screen, options.blink, font)), out);
       } catch (const PngError& e) {
         throw Failure{2, e.what()};
       }
@@ -53,10 +61,11 @@ void write_capture(const std::string& path, const console::Console& screen, cons
 }
 
 int run(const CaptureOptions& options, const Script& script, std::ostream& out) {
-  std::optional<PsfFont> font;
-  if (options.format == CaptureFormat::kPng) {
+  // The built-in font, or the one --font names.
+  raster::Glyphs font = raster::kFont;
+  if (options.format == CaptureFormat::kPng && !options.font_path.empty()) {
     try {
-      font = load_psf_font(options.font_path);
+      font = load_psf_font(options.font_path).glyphs;
     } catch (const FontError& e) {
       throw Failure{2, e.what()};
     }

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "tools/headless_run.h"
+#include "headless/run.h"
 
 namespace tools {
 
@@ -16,6 +16,7 @@ inline constexpr const char* kToolName = "drevakosh-capture";
 // "-o -" and --help goes to out; errors are one line on err. Returns the
 // exit status: 0 written, 1 the wait asked for never came, 2 a bad command
 // line, a missing font or a file that cannot be written.
-int run_capture_tool(std::span<const std::string> args, const Script& script, std::ostream& out, std::ostream& err);
+int run_capture_tool(std::span<const std::string> args, const headless::Script& script, std::ostream& out,
+                     std::ostream& err);
 
 }  // namespace tools

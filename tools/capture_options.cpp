@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "console/clock_random.h"
-#include "tools/key_notation.h"
+#include "console/key_notation.h"
 #include "tools/psf_font.h"
 
 namespace tools {
@@ -73,7 +73,6 @@ double parse_time_of_day(std::string_view text) {
 CaptureOptions parse_capture_options(std::span<const std::string> args) {
   CaptureOptions options;
   options.ticks = console::ticks_at(12 * 3600.0);
-  options.font_path = kDefaultFontPath;
   bool format_given = false;
   bool output_given = false;
 
@@ -100,8 +99,8 @@ CaptureOptions parse_capture_options(std::span<const std::string> args) {
 
     if (name == "--keys") {
       try {
-        options.keys = parse_keys(take_value());
-      } catch (const KeyNotationError& e) {
+        options.keys = console::parse_keys(take_value());
+      } catch (const console::KeyNotationError& e) {
         throw UsageError(std::string("bad --keys: ") + e.what());
       }
     } else if (name == "--time") {
@@ -196,17 +195,15 @@ std::string capture_help() {
              "  --blink-phase visible|hidden\n"
              "                       draw blinking text (visible, default) or only its\n"
              "                       background (hidden)\n"
-             "  --font PATH          the PSF font (default ") +
-         kDefaultFontPath + ",\n"
-                            "                       from the Debian package " +
-         kFontPackage +
-         ")\n"
+             "  --font PATH          draw with this PSF font in place of the built-in\n"
+             "                       one (an 8x16 code page 437 font, such as\n"
+             "                       ") + kDefaultFontPath + " of " + kFontPackage + ")\n"
          "  -o, --output PATH    the file to write (a folder for --wait all; - is\n"
          "                       standard output)\n"
          "  -h, --help           this text\n"
          "\n"
          "Keys:\n" +
-         kKeyNotationHelp +
+         console::kKeyNotationHelp +
          "\n"
          "Examples:\n"
          "  drevakosh-capture --wait 1 -o title.png\n"

@@ -9,12 +9,6 @@
 
 namespace tools {
 
-void Image::fill_rect(int x, int y, int w, int h, Rgb colour) {
-  for (int row = y; row < y + h; ++row) {
-    for (int column = x; column < x + w; ++column) at(column, row) = colour;
-  }
-}
-
 namespace {
 
 // libpng reports errors by longjmp: encode() keeps only plain data in its

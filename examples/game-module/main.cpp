@@ -13,8 +13,8 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/text_output.h"
-#include "platform/handoff.h"
-#include "platform/terminal.h"
+#include "terminal/handoff.h"
+#include "terminal/terminal.h"
 
 namespace {
 
@@ -47,15 +47,15 @@ std::string hand_over_line(const std::string& title, const std::vector<std::uint
 }  // namespace
 
 int main() {
-  const std::optional<platform::HandOff> handed = platform::receive_hand_off();
+  const std::optional<terminal::HandOff> handed = terminal::receive_hand_off();
   if (!handed) {
     std::fputs("drevakosh-game-module: start me through the hand-over of drevakosh (as DREVAV4.DAT)\n", stderr);
     return 2;
   }
-  const auto data = platform::receive_module_data();
+  const auto data = terminal::receive_module_data();
 
   std::string error;
-  auto terminal = platform::Terminal::resume(platform::TerminalOptions{}, *handed, error);
+  auto terminal = terminal::Terminal::resume(terminal::TerminalOptions{}, *handed, error);
   if (!terminal) {
     std::fprintf(stderr, "drevakosh-game-module: %s\n", error.c_str());
     return 2;

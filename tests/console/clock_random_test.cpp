@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
+#include "headless/scripted.h"
 
 namespace console {
 namespace {
@@ -58,7 +58,7 @@ TEST(Random, NeverReachesOne) {
 }
 
 TEST(Clock, NoonAndMidnight) {
-  platform::FixedClock clock(786520);
+  headless::FixedClock clock(786520);
   const double noon = timer_seconds(clock);
   EXPECT_NEAR(noon, 43199.99892, 1e-4);
   Random random;

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
+#include "headless/scripted.h"
 
 namespace console {
 namespace {
 
 TEST(Keyboard, CapsLockSwapsLettersOnly) {
-  platform::ScriptedKeys source({'y', 'Y', '1', '[', 0, 3});
+  headless::ScriptedKeys source({'y', 'Y', '1', '[', 0, 3});
   Keyboard keyboard(source);
   keyboard.set_flags(64);
   const char* expected[] = {"Y", "y", "1", "[", std::string_view("\0", 1).data(), "\x03"};
@@ -20,7 +20,7 @@ TEST(Keyboard, CapsLockSwapsLettersOnly) {
 }
 
 TEST(Keyboard, TypeAheadAnswersTheNextWaitsInOrder) {
-  platform::ScriptedKeys source({'a', 'b', 'c'});
+  headless::ScriptedKeys source({'a', 'b', 'c'});
   source.all_at_once = true;
   Keyboard keyboard(source);
   EXPECT_EQ(keyboard.read_keys(1), text("a"));
@@ -30,7 +30,7 @@ TEST(Keyboard, TypeAheadAnswersTheNextWaitsInOrder) {
 }
 
 TEST(Keyboard, CountChecksComeBeforeAnyKey) {
-  platform::ScriptedKeys source({'a'});
+  headless::ScriptedKeys source({'a'});
   Keyboard keyboard(source);
   EXPECT_TRUE(keyboard.read_keys(0).empty());
   for (auto [count, code] : {std::pair<std::int16_t, int>{-1, 5}, {32751, 15}}) {
@@ -46,13 +46,13 @@ TEST(Keyboard, CountChecksComeBeforeAnyKey) {
 }
 
 TEST(Keyboard, EndOfInputEndsTheProgram) {
-  platform::ScriptedKeys source;
+  headless::ScriptedKeys source;
   Keyboard keyboard(source);
   EXPECT_THROW(keyboard.read_keys(1), ProgramEnd);
 }
 
 TEST(Keyboard, FlagsRangeCheck) {
-  platform::ScriptedKeys source;
+  headless::ScriptedKeys source;
   Keyboard keyboard(source);
   keyboard.set_flags(64);
   for (std::int16_t bad : {std::int16_t{256}, std::int16_t{-1}}) {
@@ -73,7 +73,7 @@ namespace console {
 namespace {
 
 TEST(Keyboard, ResumedKeysKeepTheirCase) {
-  platform::ScriptedKeys source({'y'});
+  headless::ScriptedKeys source({'y'});
   Keyboard keyboard(source);
   keyboard.resume(KeyboardFlags{KeyboardFlags::kCapsLock}, {'A', 'b'});
   EXPECT_EQ(keyboard.read_keys(2), text("Ab"));

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/runtime.h"
-#include "platform/headless.h"
+#include "headless/scripted.h"
 
 namespace console {
 namespace {
@@ -44,26 +44,31 @@ TEST(ErrorReport, StartsOnTheLineBelowTheCursorScrollingAtTheBottom) {
 }
 
 TEST(ProgramControl, ResetsTouchOnlyTheProgramsState) {
-  platform::ScriptedKeys keys({'a', 'b'});
+  headless::ScriptedKeys keys({'a', 'b'});
   keys.all_at_once = true;
-  platform::FixedClock clock;
-  platform::RecordingLoader loader;
+  headless::FixedClock clock;
+  headless::RecordingLoader loader;
   Runtime rt(keys, clock, loader);
   rt.set_keyboard_flags(64);
   rt.set_color(14, 2, 3);
   rt.locate(7, 9);
   rt.print_text(text("x"));
-  rt.vars().key = rt.read_keys(1);  // "b" stays queued
-  rt.vars().colour = 5;
-  rt.vars().row = 3;
+  struct Variables : ProgramVariables {
+    StringValue key;
+    int row = 0;
+    void reset() override { *this = Variables{}; }
+  };
+  rt.set_variables(std::make_unique<Variables>());
+  auto& vars = static_cast<Variables&>(*rt.variables());
+  vars.key = rt.read_keys(1);  // "b" stays queued
+  vars.row = 3;
   rt.randomize(1);
   const Console before = rt.console();
   const std::size_t strings_before = StringSpace::used();
 
   rt.clear_variables();
-  EXPECT_TRUE(rt.vars().key.empty());
-  EXPECT_EQ(rt.vars().colour, 0);
-  EXPECT_EQ(rt.vars().row, 0);
+  EXPECT_TRUE(vars.key.empty());
+  EXPECT_EQ(vars.row, 0);
   EXPECT_EQ(rt.random().state(), Random::kStartState);
   EXPECT_LT(StringSpace::used(), strings_before);
   EXPECT_EQ(rt.console(), before);
@@ -72,9 +77,9 @@ TEST(ProgramControl, ResetsTouchOnlyTheProgramsState) {
 }
 
 TEST(ProgramControl, StatementEndRaisesAPendingOverflowAtItsSite) {
-  platform::ScriptedKeys keys;
-  platform::FixedClock clock;
-  platform::RecordingLoader loader;
+  headless::ScriptedKeys keys;
+  headless::FixedClock clock;
+  headless::RecordingLoader loader;
   Runtime rt(keys, clock, loader);
   EXPECT_EQ(rt.to_integer(2.5), 2);  // rounds to even, as integer stores do
   EXPECT_NO_THROW(rt.end_statement());

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/runtime.h"
-#include "platform/headless.h"
+#include "headless/scripted.h"
 #include "script/program.h"
 #include "tests/e2e/pty_harness.h"
 
@@ -23,9 +23,9 @@ constexpr std::string_view kFrameEnd = "\x1b[?2026l";
 // The consoles at every key wait of a headless run with these keys, as the
 // terminal sends them (so with the Caps Lock swap still to come).
 std::vector<console::Console> headless_waits(const std::string& keys) {
-  platform::ScriptedKeys source(std::vector<std::uint8_t>(keys.begin(), keys.end()));
-  platform::FixedClock clock;
-  platform::RecordingLoader loader;
+  headless::ScriptedKeys source(std::vector<std::uint8_t>(keys.begin(), keys.end()));
+  headless::FixedClock clock;
+  headless::RecordingLoader loader;
   console::Runtime rt(source, clock, loader);
   std::vector<console::Console> waits;
   source.on_wait = [&] { waits.push_back(rt.console()); };

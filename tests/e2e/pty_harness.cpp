@@ -19,16 +19,11 @@
 #include <thread>
 
 #include "console/cp437.h"
+#include "raster/palette.h"
 
 namespace e2e {
 namespace {
 
-constexpr Rgb kPalette[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
 // The PC colour shown for each ANSI colour 0-7 (ANSI 1 is red, PC 4 …).
 constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -62,7 +57,10 @@ std::string to_string(Rgb colour) {
   return text;
 }
 
-Rgb palette_rgb(int colour) { return kPalette[colour & 15]; }
+Rgb palette_rgb(int colour) {
+  const raster::Rgb c = raster::palette_colour(colour);
+  return {c.r, c.g, c.b};
+}
 
 // libvterm's callbacks, with access to the screen's private state.
 struct ScreenCallbacks {
@@ -113,7 +111,7 @@ TerminalScreen::TerminalScreen(int rows, int columns, bool vga_palette)
   if (vga_palette) {
     VTermState* state = vterm_obtain_state(vt_);
     for (int index = 0; index < 16; ++index) {
-      const Rgb rgb = kPalette[(index & 8) | kAnsiToPc[index & 7]];
+      const Rgb rgb = palette_rgb((index & 8) | kAnsiToPc[index & 7]);
       VTermColor colour;
       vterm_color_rgb(&colour, rgb.red, rgb.green, rgb.blue);
       vterm_state_set_palette_color(state, index, &colour);

@@ -19,11 +19,12 @@
 #include "console/errors.h"
 #include "console/runtime.h"
 #include "console/screen.h"
-#include "platform/headless.h"
-#include "platform/renderer.h"
+#include "headless/scripted.h"
+#include "raster/palette.h"
+#include "terminal/renderer.h"
 #include "script/program.h"
 
-namespace platform {
+namespace terminal {
 namespace {
 
 using console::Cell;
@@ -75,13 +76,6 @@ class Emulator {
 };
 
 constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr std::uint8_t kPaletteRgb[16][3] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-
 std::string describe(const VTermColor& c) {
   std::ostringstream s;
   if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) {
@@ -98,8 +92,8 @@ bool shows_colour(const VTermColor& c, int colour, ColourMode mode) {
   if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return false;
   switch (mode) {
     case ColourMode::kTrueColour:
-      return VTERM_COLOR_IS_RGB(&c) && c.rgb.red == kPaletteRgb[colour][0] && c.rgb.green == kPaletteRgb[colour][1] &&
-             c.rgb.blue == kPaletteRgb[colour][2];
+      return VTERM_COLOR_IS_RGB(&c) && c.rgb.red == raster::palette_colour(colour).r &&
+             c.rgb.green == raster::palette_colour(colour).g && c.rgb.blue == raster::palette_colour(colour).b;
     case ColourMode::k256: return VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == nearest_256(colour);
     case ColourMode::k16:
       return VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == (colour & 8) + kPcToAnsi[colour & 7];
@@ -272,9 +266,9 @@ TEST_P(RoundTrip, TheProgramsScreensAndTheWayOut) {
   keys.insert(keys.end(), 31, ' ');
   for (std::uint8_t key : {'C', ' ', 'Y'}) keys.push_back(key);
   keys.insert(keys.end(), 60, ' ');
-  ScriptedKeys key_source(keys);
-  FixedClock clock;
-  RecordingLoader loader;
+  headless::ScriptedKeys key_source(keys);
+  headless::FixedClock clock;
+  headless::RecordingLoader loader;
   console::Runtime rt(key_source, clock, loader);
   int screens = 0;
   key_source.on_wait = [&] {
@@ -289,7 +283,7 @@ TEST_P(RoundTrip, TheProgramsScreensAndTheWayOut) {
     script::run(rt);
   } catch (const console::ProgramEnd&) {
   } catch (const console::RuntimeError&) {
-  } catch (const HandedOver&) {
+  } catch (const headless::HandedOver&) {
   }
   EXPECT_GT(screens, 40);
 
@@ -321,4 +315,4 @@ INSTANTIATE_TEST_SUITE_P(Renderer, RoundTrip, ::testing::ValuesIn(kSetups), [](c
 });
 
 }  // namespace
-}  // namespace platform
+}  // namespace terminal

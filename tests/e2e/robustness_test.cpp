@@ -31,8 +31,8 @@
 
 #include "console/module_format.h"
 #include "console/runtime.h"
-#include "platform/headless.h"
-#include "platform/key_decoder.h"
+#include "headless/scripted.h"
+#include "terminal/key_decoder.h"
 #include "script/program.h"
 #include "tests/e2e/pty_harness.h"
 
@@ -41,7 +41,7 @@ namespace {
 
 constexpr int kWaitMs = 10'000;
 constexpr std::string_view kFrameEnd = "\x1b[?2026l";
-constexpr auto kEscapeTimeoutForTests = platform::kEscapeTimeout;
+constexpr auto kEscapeTimeoutForTests = terminal::kEscapeTimeout;
 constexpr std::string_view kMenuQuestion = "WOULD YOU LIKE TO SEE THE INTRODUCTION (Y/N)";
 constexpr std::string_view kBackground = "rgb:0000/0000/0000";  // the terminal's answer to OSC 11 ; ?
 
@@ -81,7 +81,7 @@ LaunchOptions program(const std::string& name, std::vector<std::string> args = {
 
 // The key codes the terminal session makes of bytes typed in one go.
 std::vector<std::uint8_t> decode(std::string_view bytes) {
-  platform::KeyDecoder decoder;
+  terminal::KeyDecoder decoder;
   std::vector<std::uint8_t> keys;
   decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), keys);
   decoder.flush(keys);
@@ -96,10 +96,10 @@ std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> a, const std::vect
 // The screen of the same script, played headless, at the key wait that
 // follows these keys (all typed ahead); nullopt if the script ends first.
 std::optional<console::Console> headless_after(const std::vector<std::uint8_t>& keys) {
-  platform::ScriptedKeys source(keys);
+  headless::ScriptedKeys source(keys);
   source.all_at_once = true;
-  platform::FixedClock clock;
-  platform::RecordingLoader loader;
+  headless::FixedClock clock;
+  headless::RecordingLoader loader;
   console::Runtime rt(source, clock, loader);
   console::Console at_wait;
   source.on_wait = [&] { at_wait = rt.console(); };

@@ -21,7 +21,7 @@
 #include "console/runtime.h"
 #include "console/screen.h"
 #include "console/strings.h"
-#include "platform/headless.h"
+#include "headless/scripted.h"
 #include "script/program.h"
 
 namespace script_test {
@@ -172,15 +172,7 @@ enum class Ending { kProgramEnd, kHandedOver, kRuntimeError };
 // capitals, with Shift the other way round; every other code is unchanged.
 inline std::vector<std::uint8_t> key_presses(std::string_view read) {
   std::vector<std::uint8_t> bytes;
-  for (char c : read) {
-    auto b = static_cast<std::uint8_t>(c);
-    if (b >= 'A' && b <= 'Z') {
-      b = static_cast<std::uint8_t>(b - 'A' + 'a');
-    } else if (b >= 'a' && b <= 'z') {
-      b = static_cast<std::uint8_t>(b - 'a' + 'A');
-    }
-    bytes.push_back(b);
-  }
+  for (char c : read) bytes.push_back(console::caps_lock_swap(static_cast<std::uint8_t>(c)));
   return bytes;
 }
 
@@ -224,9 +216,9 @@ class Session {
     return screen;
   }
 
-  platform::ScriptedKeys keys;
-  platform::FixedClock clock;
-  platform::RecordingLoader loader;
+  headless::ScriptedKeys keys;
+  headless::FixedClock clock;
+  headless::RecordingLoader loader;
   console::Runtime rt;
 
   std::vector<console::Console> shown;       // the screen at each wait, in order
@@ -243,7 +235,7 @@ class Session {
       ADD_FAILURE() << "the script returned instead of ending";
     } catch (const console::ProgramEnd&) {
       ending = Ending::kProgramEnd;
-    } catch (const platform::HandedOver& handed) {
+    } catch (const headless::HandedOver& handed) {
       ending = Ending::kHandedOver;
       handed_over_to = handed.path;
     } catch (const console::RuntimeError& raised) {

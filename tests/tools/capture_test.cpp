@@ -17,30 +17,36 @@
 #include "script/program.h"
 #include "tools/capture_main.h"
 #include "tools/capture_options.h"
-#include "tools/headless_run.h"
-#include "tools/key_notation.h"
+#include "headless/run.h"
+#include "console/key_notation.h"
 #include "tools/png_writer.h"
 #include "tools/psf_font.h"
 #include "tools/screen_capture.h"
+#include "raster/font.h"
 
 namespace tools {
 namespace {
 
+using console::KeyNotationError;
+using console::parse_keys;
+using headless::Ending;
+using headless::key_as_typed;
+using headless::RunResult;
+using headless::RunSettings;
+using headless::run_headless;
+
+
 // ---------------------------------------------------------------- helpers
+
+using raster::cell_x;
+using raster::cell_y;
+using raster::kImageHeight;
+using raster::kImageWidth;
 
 constexpr Rgb kBlack{0x00, 0x00, 0x00};
 constexpr Rgb kBlue{0x00, 0x00, 0xAA};
-constexpr Rgb kRed{0xAA, 0x00, 0x00};
 constexpr Rgb kLightGrey{0xAA, 0xAA, 0xAA};
-constexpr Rgb kDarkGrey{0x55, 0x55, 0x55};
 constexpr Rgb kYellow{0xFF, 0xFF, 0x55};
-constexpr Rgb kWhite{0xFF, 0xFF, 0xFF};
-
-std::string describe(const Rgb& c) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%02X %02X %02X", c.r, c.g, c.b);
-  return buffer;
-}
 
 // The screen at one key wait of the real script.
 console::Console screen_at_wait(const std::vector<std::uint8_t>& keys, int wait) {
@@ -225,66 +231,12 @@ TEST(PsfFont, TheInstalledFontDrawsTheDoubleLineCorner) {
   EXPECT_EQ(runs([&](int x) { return x < 8 && f.pixel(201, 15, x); }), 2);
 }
 
+TEST(PsfFont, TheBuiltInFontIsTheInstalledConsoleFont) {
+  // raster/font_data.cpp is generated from this file by font_source.
+  EXPECT_TRUE(font().glyphs == raster::kFont) << "regenerate raster/font_data.cpp with the font_source target";
+}
+
 // -------------------------------------------------------------- pictures
-
-// Checks every pixel of one cell against the font's glyph in fg on bg,
-// including the ninth column.
-void expect_cell(const Image& image, int row, int column, std::uint8_t glyph, Rgb fg, Rgb bg, bool ninth_repeats) {
-  int differing = 0;
-  for (int y = 0; y < kCellHeight; ++y) {
-    for (int x = 0; x < kCellWidth; ++x) {
-      const bool lit = x < 8 ? font().pixel(glyph, y, x) : (ninth_repeats && font().pixel(glyph, y, 7));
-      const Rgb want = lit ? fg : bg;
-      const Rgb got = image.at(cell_x(column) + x, cell_y(row) + y);
-      if (got != want && ++differing <= 3) {
-        ADD_FAILURE() << "cell " << row << "," << column << " pixel " << x << "," << y << ": " << describe(got)
-                      << ", want " << describe(want);
-      }
-    }
-  }
-}
-
-TEST(RenderScreen, TitleScreenCellsInTheirGlyphsAndPaletteColours) {
-  const console::Console title = screen_at_wait({}, 1);
-  const Image image = render_screen(title, font(), BlinkPhase::kVisible);
-  ASSERT_EQ(image.width(), 2 * kBorderPixels + 720);
-  ASSERT_EQ(image.height(), 2 * kBorderPixels + 400);
-
-  // Big box corners and frame, white on blue; 201, 187, 205 are line codes
-  // whose ninth column repeats the eighth, 186 is not.
-  expect_cell(image, 3, 1, 201, kWhite, kBlue, true);
-  expect_cell(image, 3, 2, 205, kWhite, kBlue, true);
-  expect_cell(image, 3, 79, 187, kWhite, kBlue, false);
-  expect_cell(image, 4, 1, 186, kWhite, kBlue, false);
-  expect_cell(image, 8, 1, 200, kWhite, kBlue, true);
-  // Backdrop ▓ blue on light grey, shade ▓ dark grey on black.
-  expect_cell(image, 2, 40, 178, kBlue, kLightGrey, false);
-  expect_cell(image, 9, 40, 178, kDarkGrey, kBlack, false);
-  // The light grey band on row 24 and the black row 23.
-  expect_cell(image, 24, 1, ' ', kBlue, kLightGrey, false);
-  expect_cell(image, 23, 80, ' ', kBlack, kBlack, false);
-
-  // The border is black all round the text area.
-  for (const auto& [x, y] : {std::pair{0, 0}, {kBorderPixels - 1, kBorderPixels - 1}, {image.width() - 1, image.height() - 1},
-                             {image.width() / 2, image.height() - kBorderPixels}}) {
-    EXPECT_EQ(image.at(x, y), kBlack) << x << "," << y;
-  }
-}
-
-TEST(RenderScreen, BorderColourAndBlinkPhases) {
-  // The notice screen: blue border, the title line blinking yellow on red.
-  const console::Console notice = screen_at_wait(bytes(" "), 2);
-  const Image visible = render_screen(notice, font(), BlinkPhase::kVisible);
-  const Image hidden = render_screen(notice, font(), BlinkPhase::kHidden);
-  for (const auto& [x, y] : {std::pair{0, 0}, {kImageWidth - 1, 0}, {0, kImageHeight - 1}, {kImageWidth / 2, kImageHeight - 1}}) {
-    EXPECT_EQ(visible.at(x, y), kBlue) << x << "," << y;
-  }
-  // Row 5 column 30 is the "D" of the blinking title.
-  expect_cell(visible, 5, 30, 'D', kYellow, kRed, false);
-  expect_cell(hidden, 5, 30, ' ', kRed, kRed, false);
-  // "ßETA Ver 0.04" on row 6 does not blink.
-  expect_cell(hidden, 6, 33, 225, kWhite, kRed, false);
-}
 
 TEST(Png, EncodedFileDecodesToTheSamePixels) {
   Image image(3, 2, kBlue);
@@ -502,7 +454,7 @@ TEST(CaptureOptions, DefaultsAndChoices) {
   EXPECT_EQ(d.wait, WaitChoice::kEnd);
   EXPECT_EQ(d.format, CaptureFormat::kPng);
   EXPECT_EQ(d.blink, BlinkPhase::kVisible);
-  EXPECT_EQ(d.font_path, kDefaultFontPath);
+  EXPECT_EQ(d.font_path, "");  // the built-in font
 
   const std::vector<std::string> full = {"--keys=<enter>Y", "--time", "06:30:00", "--wait", "7", "--blink-phase",
                                          "hidden", "-o", "a.txt"};
@@ -601,6 +553,38 @@ TEST(CaptureTool, WritesTheFormatsItIsAskedFor) {
   EXPECT_EQ(names, (std::vector<std::string>{"end.txt", "wait-001.txt", "wait-002.txt", "wait-003.txt"}));
   EXPECT_EQ(read_file(all / "wait-003.txt"), read_file(all / "end.txt"));
   EXPECT_EQ(read_file(all / "wait-001.txt"), screen_text(screen_at_wait({}, 1)));
+}
+
+TEST(CaptureTool, PicturesMatchTheOnesInTheReadme) {
+  // The README's screenshots (make screenshots): the same keys and waits
+  // give the same pixels.
+  struct Case {
+    const char* keys;
+    const char* wait;
+    const char* file;
+  };
+  const std::string enters_8 = [] { std::string s; for (int i = 0; i < 8; ++i) s += "<enter>"; return s; }();
+  const std::string enters_41 = [] { std::string s; for (int i = 0; i < 41; ++i) s += "<enter>"; return s; }();
+  const std::string story_8 = "<enter><enter>Y" + enters_8;
+  const std::string story_41 = "<enter><enter>Y" + enters_41;
+  const Case cases[] = {
+      {"", "1", "title.png"},
+      {"<enter>", "2", "notice.png"},
+      {"<enter><enter>", "3", "menu.png"},
+      {"<enter><enter>T", "4", "colour-test.png"},
+      {story_8.c_str(), "12", "dialogue.png"},
+      {story_41.c_str(), "45", "closing-note.png"},
+  };
+  const auto dir = scratch("readme");
+  for (const Case& c : cases) {
+    const auto out = dir / c.file;
+    ASSERT_EQ(run_tool({"--keys", c.keys, "--wait", c.wait, "-o", out.string()}).status, 0) << c.file;
+    const DecodedPng got = decode_png(read_file(out));
+    const DecodedPng want = decode_png(read_file(std::filesystem::path(DREVAKOSH_SOURCE_DIR) / "docs/screenshots" / c.file));
+    ASSERT_EQ(got.width, want.width) << c.file;
+    ASSERT_EQ(got.height, want.height) << c.file;
+    EXPECT_TRUE(got.rgb == want.rgb) << c.file << " differs from the README's picture";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,472 @@
+#include "terminal/key_decoder.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "console/cp437.h"
+
+namespace terminal {
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint8_t kBel = 0x07;
+constexpr std::uint8_t kCan = 0x18;
+constexpr std::uint8_t kSub = 0x1A;
+constexpr std::uint8_t kNoCharacter = 0;
+
+// ECMA-48 byte classes of a control sequence.
+constexpr bool is_parameter(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
+constexpr bool is_intermediate(std::uint8_t b) { return b >= 0x20 && b <= 0x2F; }
+constexpr bool is_final(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+// A parameter string starting with < = > ? is private: terminals use it in
+// their reports, never for keys.
+constexpr bool is_private_marker(char c) { return c >= 0x3C && c <= 0x3F; }
+
+// Backspace arrives as DEL (127) or BS (8); it is 8 either way.
+std::uint8_t key_of_ascii(char32_t c) { return c == 0x7F ? 8 : static_cast<std::uint8_t>(c); }
+
+// The key code of a typed character: ASCII as is, others their code page
+// 437 glyph, or 0 where there is none.
+std::uint8_t key_of_character(char32_t c) {
+  if (c < 0x80) return key_of_ascii(c);
+  const int glyph = console::cp437_from_unicode(c);
+  return glyph < 0 ? kNoCharacter : static_cast<std::uint8_t>(glyph);
+}
+
+constexpr long kMissing = -1;
+
+// Parameters of a control sequence: fields split by ';', sub-parameters by
+// ':'; an empty one is kMissing. Values are capped well above any code
+// point so that a long digit run cannot overflow.
+using Params = std::vector<std::vector<long>>;
+
+Params parse_params(std::string_view text) {
+  Params params;
+  if (text.empty()) return params;
+  params.emplace_back(1, kMissing);
+  for (char c : text) {
+    long& value = params.back().back();
+    if (c >= '0' && c <= '9') {
+      value = value == kMissing ? 0 : value;
+      if (value < 100'000'000) value = value * 10 + (c - '0');
+    } else if (c == ';') {
+      params.emplace_back(1, kMissing);
+    } else if (c == ':') {
+      params.back().push_back(kMissing);
+    }
+  }
+  return params;
+}
+
+long param(const Params& params, std::size_t field, std::size_t sub = 0) {
+  if (field >= params.size() || sub >= params[field].size()) return kMissing;
+  return params[field][sub];
+}
+
+// Modifier bits of the CSI u form: the parameter is 1 + these.
+constexpr long kShift = 1, kAlt = 2, kCtrl = 4, kSuper = 8, kHyper = 16, kMeta = 32;
+// Kitty's event type sub-parameter: 1 press, 2 repeat, 3 release.
+constexpr long kRelease = 3;
+
+// Kitty's private-use key numbers.
+constexpr long kKittyCapsLock = 57358, kKittyNumLock = 57360;
+constexpr long kKittyKeypad0 = 57399;  // then 1-9 and the point, up to 57409
+constexpr long kKittyKeypadDivide = 57410, kKittyKeypadMultiply = 57411;
+constexpr long kKittyKeypadSubtract = 57412, kKittyKeypadAdd = 57413;
+constexpr long kKittyKeypadEnter = 57414, kKittyKeypadEqual = 57415;
+constexpr long kKittyKeypadSeparator = 57416;
+constexpr long kKittyFirstModifier = 57441, kKittyLastModifier = 57454;
+constexpr long kPrivateUseFirst = 0xE000, kPrivateUseLast = 0xF8FF;
+
+// The key code of a keypad key in application mode or kitty's numbering,
+// with Num Lock off: operators and Enter keep their characters, digits and
+// the point are cursor and editing keys.
+std::uint8_t key_of_keypad(long kitty_code) {
+  switch (kitty_code) {
+    case kKittyKeypadDivide: return '/';
+    case kKittyKeypadMultiply: return '*';
+    case kKittyKeypadSubtract: return '-';
+    case kKittyKeypadAdd: return '+';
+    case kKittyKeypadEnter: return 13;
+    case kKittyKeypadEqual: return '=';
+    case kKittyKeypadSeparator: return ',';
+    default: return kNoCharacter;  // the digits and the point: cursor and editing keys
+  }
+}
+
+// A key in the CSI u form: CSI code[:shifted[:base]] ; mods[:event] ; text u
+// (kitty's keyboard protocol; xterm's modifyOtherKeys sends the same as
+// CSI code ; mods u, or as CSI 27 ; mods ; code ~). Appends nothing for a
+// release, or for a modifier or lock key pressed alone.
+void append_unicode_key(long code, long shifted, long mods, long event, long text, std::vector<std::uint8_t>& keys) {
+  if (event == kRelease) return;
+  if (code == kMissing || code > 0x10FFFF) {
+    keys.push_back(kNoCharacter);
+    return;
+  }
+  if ((code >= kKittyFirstModifier && code <= kKittyLastModifier) ||
+      (code >= kKittyCapsLock && code <= kKittyNumLock)) {
+    return;
+  }
+  const long held = mods == kMissing || mods < 1 ? 0 : (mods - 1) & 0x3F;  // lock-state bits ignored
+  if ((held & (kAlt | kSuper | kHyper | kMeta)) != 0) {
+    keys.push_back(kNoCharacter);
+    return;
+  }
+  if (code >= kKittyKeypad0 && code <= kKittyKeypadSeparator) {
+    keys.push_back((held & kCtrl) != 0 ? kNoCharacter : key_of_keypad(code));
+    return;
+  }
+  if (code >= kPrivateUseFirst && code <= kPrivateUseLast) {  // function, media and other keys
+    keys.push_back(kNoCharacter);
+    return;
+  }
+  if ((held & kCtrl) != 0) {
+    if (code >= 'a' && code <= 'z') keys.push_back(static_cast<std::uint8_t>(code - 'a' + 1));
+    else if (code >= 'A' && code <= 'Z') keys.push_back(static_cast<std::uint8_t>(code - 'A' + 1));
+    else keys.push_back(kNoCharacter);
+    return;
+  }
+  switch (code) {
+    case 9: keys.push_back((held & kShift) != 0 ? kNoCharacter : 9); return;  // Shift+Tab has no character
+    case 8:
+    case 13:
+    case 27:
+    case 127: keys.push_back(key_of_ascii(static_cast<char32_t>(code))); return;
+    default: break;
+  }
+  long c = code;
+  if (text > 0 && text <= 0x10FFFF) {
+    c = text;  // the text the key produces, when the terminal says it
+  } else if ((held & kShift) != 0) {
+    if (shifted > 0 && shifted <= 0x10FFFF) c = shifted;
+    else if (code >= 'a' && code <= 'z') c = code - 'a' + 'A';
+  }
+  if (c >= 0xD800 && c <= 0xDFFF) {
+    keys.push_back(kNoCharacter);
+    return;
+  }
+  keys.push_back(key_of_character(static_cast<char32_t>(c)));
+}
+
+void reply(std::vector<TerminalReply>* replies, TerminalReply::Kind kind, std::string text, int row = 0, int column = 0) {
+  if (replies == nullptr) return;
+  TerminalReply r;
+  r.kind = kind;
+  r.row = row;
+  r.column = column;
+  r.text = std::move(text);
+  replies->push_back(std::move(r));
+}
+
+}  // namespace
+
+void KeyDecoder::feed(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& keys,
+                      std::vector<TerminalReply>* replies) {
+  Output out{keys, replies};
+  for (std::uint8_t byte : bytes) step(byte, out);
+}
+
+void KeyDecoder::flush(std::vector<std::uint8_t>& keys) { resolve_unfinished(keys); }
+
+void KeyDecoder::step(std::uint8_t byte, Output& out) {
+  switch (state_) {
+    case State::kGround:
+      ground(byte, out);
+      return;
+    case State::kEscape:
+      escape(byte, out);
+      return;
+    case State::kCsi:
+      // The Linux console sends F1-F5 as ESC [ [ A-E, whose second '[' would
+      // end the sequence by the grammar.
+      if (byte == '[' && buffer_.empty() && !overflow_) {
+        state_ = State::kLinuxFunction;
+      } else if (is_parameter(byte) || is_intermediate(byte)) {
+        collect(byte, kMaxSequenceBytes);
+      } else if (is_final(byte)) {
+        finish_csi(byte, out);
+      } else {
+        // A control or non-ASCII byte cannot be part of the sequence: what
+        // came so far is resolved as at a timeout, and the byte read afresh.
+        // (rxvt's Shift+Insert, CSI 2 $, ends with an intermediate byte and so
+        // is resolved here or at the timeout, as one key.)
+        resolve_unfinished(out.keys);
+        step(byte, out);
+      }
+      return;
+    case State::kLinuxFunction:
+      if (is_final(byte)) {
+        out.keys.push_back(kNoCharacter);
+        state_ = State::kGround;
+      } else {
+        resolve_unfinished(out.keys);
+        step(byte, out);
+      }
+      return;
+    case State::kSs3:
+      if (is_parameter(byte)) {
+        collect(byte, kMaxSequenceBytes);
+      } else if (is_final(byte) || byte == ' ') {  // ESC O SP is the keypad space
+        finish_ss3(byte, out);
+      } else {
+        resolve_unfinished(out.keys);
+        step(byte, out);
+      }
+      return;
+    case State::kString:
+      if (byte == kBel) {
+        finish_string(out);
+      } else if (byte == kEsc) {
+        state_ = State::kStringEscape;
+      } else if (byte == kCan || byte == kSub) {  // ECMA-48: cancels the string
+        state_ = State::kGround;
+      } else {
+        collect(byte, kMaxStringBytes);
+      }
+      return;
+    case State::kStringEscape:
+      if (byte == '\\') {
+        finish_string(out);
+      } else {
+        // ESC without '\' ends the string unfinished and begins a new
+        // sequence; the string is dropped.
+        state_ = State::kEscape;
+        escape(byte, out);
+      }
+      return;
+    case State::kUtf8:
+      if (byte >= next_low_ && byte <= next_high_) {
+        code_point_ = (code_point_ << 6) | (byte & 0x3Fu);
+        next_low_ = 0x80;
+        next_high_ = 0xBF;
+        if (--utf8_remaining_ == 0) {
+          out.keys.push_back(utf8_alt_ ? kNoCharacter : key_of_character(code_point_));
+          state_ = State::kGround;
+        }
+      } else {
+        // Invalid UTF-8: the bytes so far are dropped as if never sent, and
+        // this byte is read in the state before them.
+        state_ = utf8_alt_ ? State::kEscape : State::kGround;
+        step(byte, out);
+      }
+      return;
+  }
+}
+
+void KeyDecoder::ground(std::uint8_t byte, Output& out) {
+  if (byte == kEsc) {
+    state_ = State::kEscape;
+  } else if (byte < 0x80) {
+    out.keys.push_back(key_of_ascii(byte));
+  } else if (byte >= 0xC2 && byte <= 0xF4) {
+    start_utf8(byte, false);
+  }
+  // Other bytes (stray continuation bytes, C0, C1, F5-FF) cannot start a
+  // UTF-8 character and are dropped.
+}
+
+void KeyDecoder::escape(std::uint8_t byte, Output& out) {
+  buffer_.clear();
+  overflow_ = false;
+  switch (byte) {
+    case '[': state_ = State::kCsi; return;
+    case 'O': state_ = State::kSs3; return;
+    case ']': state_ = State::kString; string_kind_ = StringKind::kOsc; return;
+    case 'P': state_ = State::kString; string_kind_ = StringKind::kDcs; return;
+    case '_': state_ = State::kString; string_kind_ = StringKind::kApc; return;
+    case '^': state_ = State::kString; string_kind_ = StringKind::kPm; return;
+    case 'X': state_ = State::kString; string_kind_ = StringKind::kSos; return;
+    case kEsc:
+      // ESC ESC: the first one was the Esc key; the second may still begin
+      // a sequence.
+      out.keys.push_back(27);
+      return;
+    default: break;
+  }
+  if (byte < 0x80) {
+    out.keys.push_back(kNoCharacter);  // Alt with a key
+    state_ = State::kGround;
+  } else if (byte >= 0xC2 && byte <= 0xF4) {
+    start_utf8(byte, true);
+  }
+  // A byte that cannot start a UTF-8 character is dropped; the ESC waits on.
+}
+
+void KeyDecoder::collect(std::uint8_t byte, std::size_t limit) {
+  if (overflow_) return;
+  if (buffer_.size() >= limit) {
+    overflow_ = true;
+    std::string().swap(buffer_);
+    return;
+  }
+  buffer_.push_back(static_cast<char>(byte));
+}
+
+void KeyDecoder::start_utf8(std::uint8_t lead, bool alt) {
+  // Ranges of the second byte exclude overlong forms, surrogates and code
+  // points above U+10FFFF (RFC 3629).
+  state_ = State::kUtf8;
+  utf8_alt_ = alt;
+  next_low_ = 0x80;
+  next_high_ = 0xBF;
+  if (lead <= 0xDF) {
+    utf8_remaining_ = 1;
+    code_point_ = lead & 0x1Fu;
+  } else if (lead <= 0xEF) {
+    utf8_remaining_ = 2;
+    code_point_ = lead & 0x0Fu;
+    if (lead == 0xE0) next_low_ = 0xA0;
+    if (lead == 0xED) next_high_ = 0x9F;
+  } else {
+    utf8_remaining_ = 3;
+    code_point_ = lead & 0x07u;
+    if (lead == 0xF0) next_low_ = 0x90;
+    if (lead == 0xF4) next_high_ = 0x8F;
+  }
+}
+
+void KeyDecoder::resolve_unfinished(std::vector<std::uint8_t>& keys) {
+  switch (state_) {
+    case State::kGround:
+      break;
+    case State::kEscape:
+      keys.push_back(27);
+      break;
+    case State::kCsi:
+      // ESC [ alone is Alt+[; a key sequence cut short is still one key; a
+      // private-marked one was a report.
+      if (!overflow_ && (buffer_.empty() || !is_private_marker(buffer_[0]))) keys.push_back(kNoCharacter);
+      break;
+    case State::kLinuxFunction:
+      keys.push_back(kNoCharacter);
+      break;
+    case State::kSs3:
+      if (!overflow_) keys.push_back(kNoCharacter);
+      break;
+    case State::kString:
+      // ESC ] (or P, _, ^, X) with nothing after it was Alt with that key;
+      // a string with content was a report that never ended.
+      if (!overflow_ && buffer_.empty()) keys.push_back(kNoCharacter);
+      break;
+    case State::kStringEscape:
+      break;
+    case State::kUtf8:
+      if (utf8_alt_) keys.push_back(27);  // the unfinished character is dropped; the ESC stays
+      break;
+  }
+  state_ = State::kGround;
+  std::string().swap(buffer_);
+  overflow_ = false;
+}
+
+void KeyDecoder::finish_csi(std::uint8_t final_byte, Output& out) {
+  state_ = State::kGround;
+  if (overflow_) {
+    overflow_ = false;
+    return;
+  }
+  std::string text = buffer_ + static_cast<char>(final_byte);
+  const std::string_view body = buffer_;
+  const bool is_private = !body.empty() && is_private_marker(body[0]);
+  const auto first_intermediate =
+      std::find_if(body.begin(), body.end(), [](char c) { return is_intermediate(static_cast<std::uint8_t>(c)); });
+  const bool has_intermediates = first_intermediate != body.end();
+  const Params params = parse_params(body.substr(is_private ? 1 : 0));
+
+  if (is_private && body[0] == '?' && final_byte == 'R' && expect_cursor_report_) {
+    // DECXCPR: CSI ? row ; column [; page] R
+    reply(out.replies, TerminalReply::Kind::kCursorPosition, std::move(text), static_cast<int>(param(params, 0)),
+          static_cast<int>(param(params, 1)));
+    return;
+  }
+  // Device attributes (CSI ? … c, CSI > … c), mode reports (CSI ? … $ y),
+  // keyboard protocol reports (CSI ? … u), and the rest.
+  if (is_private || has_intermediates) {
+    reply(out.replies, TerminalReply::Kind::kOther, std::move(text));
+    return;
+  }
+  if (param(params, 1, 1) == kRelease) return;  // kitty: a key released
+
+  switch (final_byte) {
+    case 'R':
+      if (expect_cursor_report_ && params.size() == 2 && param(params, 0) >= 1 && param(params, 1) >= 1) {
+        reply(out.replies, TerminalReply::Kind::kCursorPosition, std::move(text),
+              static_cast<int>(param(params, 0)), static_cast<int>(param(params, 1)));
+        return;
+      }
+      break;
+    case 'u':
+      append_unicode_key(param(params, 0), param(params, 0, 1), param(params, 1), param(params, 1, 1),
+                         param(params, 2), out.keys);
+      return;
+    case '~':
+      if (param(params, 0) == 200 || param(params, 0) == 201) return;  // bracketed paste start / end
+      if (param(params, 0) == 27 && params.size() >= 3) {  // xterm modifyOtherKeys
+        append_unicode_key(param(params, 2), kMissing, param(params, 1), kMissing, kMissing, out.keys);
+        return;
+      }
+      break;
+    case 'I':
+    case 'O':
+      if (params.empty()) {  // focus in / out
+        reply(out.replies, TerminalReply::Kind::kOther, std::move(text));
+        return;
+      }
+      break;
+    case 'n':  // device status report (CSI 0 n)
+    case 't':  // window reports (CSI 8 ; rows ; columns t)
+      reply(out.replies, TerminalReply::Kind::kOther, std::move(text));
+      return;
+    default:
+      break;
+  }
+  // Cursor, editing and function keys, with or without modifiers.
+  out.keys.push_back(kNoCharacter);
+}
+
+void KeyDecoder::finish_ss3(std::uint8_t final_byte, Output& out) {
+  state_ = State::kGround;
+  if (overflow_) {
+    overflow_ = false;
+    return;
+  }
+  // Older xterms put modifiers in SS3 too (ESC O 5 P, ESC O 1 ; 5 P).
+  const Params params = parse_params(buffer_);
+  const long mods = params.empty() ? kMissing : param(params, params.size() - 1);
+  const long held = mods == kMissing || mods < 1 ? 0 : (mods - 1) & 0x3F;
+  if ((held & ~kShift) != 0) {
+    out.keys.push_back(kNoCharacter);
+    return;
+  }
+  std::uint8_t key = kNoCharacter;
+  switch (final_byte) {
+    case 'M': key = 13; break;   // keypad Enter
+    case 'I': key = 9; break;    // keypad Tab
+    case ' ': key = ' '; break;  // keypad space
+    case 'j': key = '*'; break;
+    case 'k': key = '+'; break;
+    case 'l': key = ','; break;
+    case 'm': key = '-'; break;
+    case 'o': key = '/'; break;
+    case 'X': key = '='; break;
+    default: break;  // arrows, Home, End, F1-F4, keypad digits and point
+  }
+  out.keys.push_back(key);
+}
+
+void KeyDecoder::finish_string(Output& out) {
+  state_ = State::kGround;
+  if (overflow_) {
+    overflow_ = false;
+    return;
+  }
+  if (string_kind_ == StringKind::kOsc && std::string_view(buffer_).starts_with("11;")) {
+    reply(out.replies, TerminalReply::Kind::kBackground, buffer_.substr(3));
+  } else {
+    reply(out.replies, TerminalReply::Kind::kOther, buffer_);
+  }
+  std::string().swap(buffer_);
+}
+
+}  // namespace terminal

@@ -1,0 +1,62 @@
+// The real hand-over: opens a program module file, checks its header, and
+// starts its code in place of the running program, handing it the console,
+// the keyboard and the terminal as they are.
+#pragma once
+
+#include <fcntl.h>
+
+#include <cstdint>
+#include <string>
+
+#include "console/module_format.h"
+#include "console/program.h"
+#include "terminal/handoff.h"
+
+namespace terminal {
+
+// The code of a file error for the errno of a failed open, read or start.
+// ENOENT is "file not found" here; the loader itself tells a missing
+// directory on the way ("path not found") apart.
+int file_error_code(int error_number);
+
+// The terminal's side of a hand-over.
+class HandOffSource {
+ public:
+  virtual ~HandOffSource() = default;
+  // Shows the final frame and returns the terminal part of the hand-over
+  // (original settings, original background, unread bytes). The session
+  // must stay usable afterwards: if the module then fails to start, the
+  // error is reported on it.
+  virtual HandOff prepare_hand_off() = 0;
+};
+
+class ExecLoader : public console::ModuleLoader {
+ public:
+  struct Options {
+    // Relative names are opened against this directory.
+    int directory = AT_FDCWD;
+    // Every x86-64 and arm64 processor has floating point in hardware.
+    bool coprocessor_present = true;
+    // Code and data above this are refused with 245; 0 means the default
+    // (see default_module_memory_limit).
+    std::uint64_t memory_limit = 0;
+  };
+
+  explicit ExecLoader(HandOffSource& terminal) : ExecLoader(terminal, Options{}) {}
+  ExecLoader(HandOffSource& terminal, Options options) : terminal_(&terminal), options_(options) {}
+
+  // Opens and checks the module named by path, then replaces the process
+  // with its code. Comes back only by raising RuntimeError with the code of
+  // what went wrong (the module file is closed by then).
+  void chain(const std::string& path, const console::HandOverState& state) override;
+
+ private:
+  HandOffSource* terminal_;
+  Options options_;
+};
+
+// The most code and data a module may have: the smaller of
+// console::kDefaultModuleMemoryLimit and half the memory now available.
+std::uint64_t default_module_memory_limit();
+
+}  // namespace terminal

@@ -1,0 +1,641 @@
+#include "terminal/renderer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <string_view>
+
+#include "console/cp437.h"
+#include "raster/palette.h"
+
+namespace terminal {
+namespace {
+
+using console::kColumns;
+using console::kRows;
+
+using raster::kPalette;
+
+// Channel values as signed numbers, for distances between colours.
+struct Rgb {
+  int r, g, b;
+};
+constexpr Rgb rgb_of(raster::Rgb c) { return {c.r, c.g, c.b}; }
+
+// PC colour order (blue = 1, red = 4) to ANSI order (red = 1, blue = 4).
+constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
+
+int distance(Rgb a, Rgb b) {
+  const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+  return dr * dr + dg * dg + db * db;
+}
+
+Rgb rgb_of_256(int index) {
+  if (index >= 232) {
+    const int level = 8 + 10 * (index - 232);
+    return {level, level, level};
+  }
+  const int i = index - 16;
+  return {kCubeLevels[static_cast<std::size_t>(i / 36)], kCubeLevels[static_cast<std::size_t>(i / 6 % 6)],
+          kCubeLevels[static_cast<std::size_t>(i % 6)]};
+}
+
+struct SgrTables {
+  // [mode][colour]
+  std::array<std::array<std::string, 16>, 3> fg;
+  std::array<std::array<std::string, 16>, 3> bg;
+
+  SgrTables() {
+    for (int c = 0; c < 16; ++c) {
+      const auto u = static_cast<std::size_t>(c);
+      const Rgb rgb = rgb_of(kPalette[u]);
+      const std::string triple = std::to_string(rgb.r) + ';' + std::to_string(rgb.g) + ';' + std::to_string(rgb.b);
+      fg[0][u] = "38;2;" + triple;
+      bg[0][u] = "48;2;" + triple;
+      const std::string index = std::to_string(nearest_256(c));
+      fg[1][u] = "38;5;" + index;
+      bg[1][u] = "48;5;" + index;
+      const int ansi = kPcToAnsi[static_cast<std::size_t>(c & 7)];
+      fg[2][u] = std::to_string((c < 8 ? 30 : 90) + ansi);
+      bg[2][u] = std::to_string((c < 8 ? 40 : 100) + ansi);
+    }
+  }
+};
+
+const SgrTables& sgr_tables() {
+  static const SgrTables tables;
+  return tables;
+}
+
+std::size_t mode_index(ColourMode mode) {
+  switch (mode) {
+    case ColourMode::kTrueColour: return 0;
+    case ColourMode::k256: return 1;
+    case ColourMode::k16: return 2;
+  }
+  return 1;
+}
+
+struct GlyphTables {
+  struct Bytes {
+    std::array<char, 4> data{};
+    int size = 0;
+  };
+  std::array<Bytes, 256> utf8{};
+  // Glyphs that emoji-capable fonts may draw two cells wide; the cursor
+  // position after them is not trusted.
+  std::array<bool, 256> wide_risk{};
+
+  GlyphTables() {
+    for (int g = 0; g < 256; ++g) {
+      const auto u = static_cast<std::size_t>(g);
+      const std::string bytes = console::utf8_of_glyph(static_cast<std::uint8_t>(g));
+      utf8[u].size = static_cast<int>(bytes.size());
+      std::memcpy(utf8[u].data.data(), bytes.data(), bytes.size());
+    }
+    // ☺ ☻ ♥ ♦ ♣ ♠, ♂ ♀ ♪ ♫ ☼, ► ◄ ↕ ‼, ↔
+    for (int g : {1, 2, 3, 4, 5, 6, 11, 12, 13, 14, 15, 16, 17, 18, 19, 29}) wide_risk[static_cast<std::size_t>(g)] = true;
+  }
+};
+
+const GlyphTables& glyph_tables() {
+  static const GlyphTables tables;
+  return tables;
+}
+
+// Codes that show nothing whatever their colours. Tested for every cell of
+// every frame, so no table lookup behind a function-local static.
+constexpr bool is_blank_glyph(std::uint8_t glyph) { return glyph == 0 || glyph == ' ' || glyph == 255; }
+
+constexpr std::uint16_t kSpaceKey = std::uint16_t{' '} << 8;
+
+constexpr bool is_blank_key(std::uint16_t key) { return (key >> 8) == ' '; }
+constexpr int key_fg(std::uint16_t key) { return key & 0x0F; }
+constexpr int key_bg(std::uint16_t key) { return (key >> 4) & 0x07; }
+constexpr bool key_blink(std::uint16_t key) { return (key & 0x80) != 0; }
+constexpr std::uint8_t key_glyph(std::uint16_t key) { return static_cast<std::uint8_t>(key >> 8); }
+
+constexpr int digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : n < 10000 ? 4 : 5; }
+
+// CSI n X with n = 1 left out.
+constexpr int csi_cost(int n) { return n == 1 ? 3 : 3 + digits(n); }
+
+constexpr int kNoWay = INT_MAX / 4;
+
+constexpr std::string_view kSyncBegin = "\x1b[?2026h";
+constexpr std::string_view kSyncEnd = "\x1b[?2026l";
+
+bool ends_with(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+}  // namespace
+
+ColourMode colour_mode_from_env(const char* term, const char* colorterm) {
+  const std::string_view t = term != nullptr ? term : "";
+  const std::string_view ct = colorterm != nullptr ? colorterm : "";
+  // The Linux console has the right 16 colours and misreads the others on
+  // older kernels, whatever COLORTERM a parent left behind.
+  if (t == "linux" || t.starts_with("linux-")) return ColourMode::k16;
+  if (ct == "truecolor" || ct == "24bit" || ends_with(t, "-direct")) return ColourMode::kTrueColour;
+  return ColourMode::k256;
+}
+
+int nearest_256(int colour) {
+  const Rgb target = rgb_of(raster::palette_colour(colour));
+  int best = 16;
+  int best_distance = INT_MAX;
+  for (int i = 16; i < 256; ++i) {
+    const int d = distance(target, rgb_of_256(i));
+    if (d < best_distance) {
+      best = i;
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
+std::string_view foreground_sgr(ColourMode mode, int colour) {
+  return sgr_tables().fg[mode_index(mode)][static_cast<std::size_t>(colour & 15)];
+}
+
+std::string_view background_sgr(ColourMode mode, int colour) {
+  return sgr_tables().bg[mode_index(mode)][static_cast<std::size_t>(colour & 15)];
+}
+
+Renderer::Renderer(ColourMode colours, BlinkMode blink) : colours_(colours), blink_(blink) {
+  for (int a = 0; a < 256; ++a) {
+    const auto attribute = static_cast<std::uint8_t>(a);
+    const auto steady = static_cast<std::uint8_t>(a & 0x7F);
+    const int bg = console::background_of(attribute);
+    switch (blink_) {
+      case BlinkMode::kTerminal:
+        shown_visible_[static_cast<std::size_t>(a)] = attribute;
+        shown_hidden_[static_cast<std::size_t>(a)] = attribute;
+        break;
+      case BlinkMode::kOff:
+        shown_visible_[static_cast<std::size_t>(a)] = steady;
+        shown_hidden_[static_cast<std::size_t>(a)] = steady;
+        break;
+      case BlinkMode::kSelf:
+        shown_visible_[static_cast<std::size_t>(a)] = steady;
+        shown_hidden_[static_cast<std::size_t>(a)] =
+            console::blinks(attribute) ? static_cast<std::uint8_t>(bg << 4 | bg) : steady;
+        break;
+    }
+  }
+  (void)sgr_tables();
+  (void)glyph_tables();
+  out_.reserve(1 << 16);
+  invalidate();
+}
+
+void Renderer::set_terminal_size(int rows, int columns) {
+  if (rows == rows_ && columns == columns_) return;
+  rows_ = std::max(rows, 0);
+  columns_ = std::max(columns, 0);
+  invalidate();
+}
+
+void Renderer::set_osc11(bool wanted) {
+  osc11_ = wanted;
+  if (!wanted) osc11_sent_ = -1;
+}
+
+void Renderer::set_original_background(std::string_view colour) { original_background_ = colour; }
+
+void Renderer::set_background_colour_erase(bool erase_fills_background) {
+  if (erase_ == erase_fills_background) return;
+  erase_ = erase_fills_background;
+  invalidate();
+}
+
+void Renderer::invalidate() {
+  front_.fill(kUnknown);
+  pen_ = Pen{};
+  cursor_row_ = 0;
+  cursor_column_ = 0;
+  border_painted_ = -1;
+  osc11_sent_ = -1;
+  cursor_hidden_ = false;
+}
+
+Renderer::Key Renderer::key_of(console::Cell cell, const std::array<std::uint8_t, 256>& attributes) const {
+  const std::uint8_t shown = attributes[cell.attribute];
+  const int bg = console::background_of(shown);
+  if (is_blank_glyph(cell.glyph) || console::foreground_of(shown) == bg) {
+    // A blank has nothing to blink: a terminal-blinking blank is a plain one.
+    return static_cast<Key>(kSpaceKey | (shown & 0x70) | bg);
+  }
+  return static_cast<Key>(cell.glyph << 8 | shown);
+}
+
+const std::string& Renderer::frame(const console::Console& console, bool blink_visible) {
+  out_.clear();
+  out_.append(kSyncBegin);
+  const std::size_t start = out_.size();
+  if (!cursor_hidden_) {
+    out_.append("\x1b[?25l");
+    cursor_hidden_ = true;
+  }
+
+  const int border = console.border_colour() & 15;
+  if (osc11_ && osc11_sent_ != border) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const Rgb rgb = rgb_of(raster::palette_colour(border));
+    out_.append("\x1b]11;rgb:");
+    for (int part : {rgb.r, rgb.g, rgb.b}) {
+      out_.push_back(kHex[part >> 4]);
+      out_.push_back(kHex[part & 15]);
+      out_.push_back('/');
+    }
+    out_.back() = '\x1b';
+    out_.push_back('\\');
+    osc11_sent_ = border;
+    osc11_changed_ = true;
+  }
+  if (rows_ > 0 && columns_ > 0 && border_painted_ != border) paint_border(border);
+
+  const auto& attributes = blink_visible ? shown_visible_ : shown_hidden_;
+  const int visible_rows = rows_ > 0 ? std::min(rows_, kRows) : kRows;
+  visible_columns_ = columns_ > 0 ? std::min(columns_, kColumns) : kColumns;
+  const console::Cells& cells = console.cells();
+  for (std::size_t i = 0; i < back_.size(); ++i) back_[i] = key_of(cells[i], attributes);
+  constexpr std::size_t kRowBytes = kColumns * sizeof(Key);
+  auto row_changed = [&](int row) {
+    const std::size_t base = static_cast<std::size_t>((row - 1) * kColumns);
+    return std::memcmp(&back_[base], &front_[base], kRowBytes) != 0;
+  };
+  last_changed_row_ = visible_rows;
+  while (last_changed_row_ > 0 && !row_changed(last_changed_row_)) --last_changed_row_;
+
+  // Where the screen ends in blanks of one colour that ED (erase below) can
+  // make: only where what ED also clears outside the 80 x 25 cells shows
+  // that colour already.
+  screen_erase_from_ = kNoScreenErase;
+  const Key last_key = back_.back();
+  const int last_bg = key_bg(last_key);
+  if (erase_ && is_blank_key(last_key) && rows_ >= kRows && columns_ >= kColumns &&
+      (columns_ == kColumns || border_painted_ == last_bg) && (rows_ == kRows || border_painted_ == last_bg)) {
+    int from = kRows * kColumns - 1;
+    while (from > 0 && back_[static_cast<std::size_t>(from - 1)] == last_key) --from;
+    screen_erase_from_ = from;
+  }
+
+  for (int row = 1; row <= last_changed_row_; ++row) {
+    if (!row_changed(row)) continue;
+    if (!draw_row(row, &back_[static_cast<std::size_t>((row - 1) * kColumns)])) break;
+  }
+
+  if (out_.size() == start) {
+    out_.clear();
+    return out_;
+  }
+  out_.append(kSyncEnd);
+  return out_;
+}
+
+void Renderer::paint_border(int colour) {
+  border_painted_ = colour;
+  if (columns_ <= kColumns && rows_ <= kRows) return;  // no border area
+  set_pen(-1, colour, false);
+  if (columns_ > kColumns) {
+    const int last = std::min(rows_, kRows);
+    for (int row = 1; row <= last; ++row) {
+      move_to(row, kColumns + 1, nullptr);
+      if (erase_) {
+        out_.append("\x1b[K");
+      } else {
+        out_.append(static_cast<std::size_t>(columns_ - kColumns), ' ');
+        cursor_column_ = columns_;
+      }
+    }
+  }
+  if (rows_ > kRows) {
+    if (erase_) {
+      move_to(kRows + 1, 1, nullptr);
+      out_.append("\x1b[J");
+    } else {
+      for (int row = kRows + 1; row <= rows_; ++row) {
+        move_to(row, 1, nullptr);
+        out_.append(static_cast<std::size_t>(columns_), ' ');
+        cursor_column_ = columns_;
+      }
+    }
+  }
+}
+
+bool Renderer::draw_row(int row, const Key* keys) {
+  Key* front = &front_[static_cast<std::size_t>((row - 1) * kColumns)];
+  const int last = visible_columns_;
+  for (int column = 1; column <= last; ++column) {
+    const Key key = keys[column - 1];
+    if (front[column - 1] == key) continue;
+    move_to(row, column, keys);
+
+    // Erasing never carries the blink: the Linux console would erase with it.
+    const int index = (row - 1) * kColumns + column - 1;
+    if (index >= screen_erase_from_ && row < last_changed_row_) {
+      // The rest of the screen in one go, later rows included.
+      set_pen(-1, key_bg(key), false);
+      out_.append("\x1b[J");
+      std::fill(front_.begin() + index, front_.end(), key);
+      return false;
+    }
+    if (erase_ && is_blank_key(key) && !key_blink(key)) {
+      // The run of like blanks from here, and the last cell in it that changes.
+      int run_end = column;
+      while (run_end < last && keys[run_end] == key) ++run_end;
+      int changed_end = run_end;
+      while (changed_end > column && front[changed_end - 1] == key) --changed_end;
+      const int written = changed_end - column + 1;  // spaces, one byte each
+      bool more_changes = false;
+      for (int c = changed_end + 1; c <= last && !more_changes; ++c) more_changes = front[c - 1] != keys[c - 1];
+      // EL also clears the terminal's columns right of ours: only where they
+      // are known to end there or to show this very background.
+      const bool line_erase =
+          run_end == last && (columns_ == last || (columns_ > kColumns && border_painted_ == key_bg(key)));
+      const int erase_chars_cost = csi_cost(written) + (more_changes ? 4 : 0);
+      if (line_erase && written > 3) {
+        set_pen(-1, key_bg(key), false);
+        out_.append("\x1b[K");
+        std::fill(front + column - 1, front + last, key);
+        break;
+      }
+      if (erase_chars_cost < written) {
+        set_pen(-1, key_bg(key), false);
+        append_csi_number(written, 'X');
+        std::fill(front + column - 1, front + changed_end, key);
+        column = changed_end;
+        continue;
+      }
+    }
+
+    set_pen_for(key);
+    put_glyph(key, column);
+    front[column - 1] = key;
+  }
+  return true;
+}
+
+int Renderer::terminal_column_after(int column) const {
+  if (columns_ > 0) return column < columns_ ? column + 1 : column;
+  return column < kColumns ? column + 1 : 0;  // may have stopped or moved on
+}
+
+void Renderer::put_glyph(Key key, int column) {
+  const auto& tables = glyph_tables();
+  const std::uint8_t glyph = key_glyph(key);
+  const auto& bytes = tables.utf8[glyph];
+  out_.append(bytes.data.data(), static_cast<std::size_t>(bytes.size));
+  cursor_column_ = tables.wide_risk[glyph] ? 0 : terminal_column_after(column);
+}
+
+bool Renderer::pen_draws(Key key) const {
+  if (!pen_.known || pen_.bg != key_bg(key)) return false;
+  return is_blank_key(key) || (pen_.fg == key_fg(key) && pen_.blink == key_blink(key));
+}
+
+int Renderer::fill_cost(const Key* row_keys, int from, int to) const {
+  // Rewriting the cells from..to-1 as they are, with the pen as it is.
+  if (row_keys == nullptr) return kNoWay;
+  const auto& tables = glyph_tables();
+  int cost = 0;
+  for (int c = from; c < to; ++c) {
+    const Key key = row_keys[c - 1];
+    if (!pen_draws(key) || tables.wide_risk[key_glyph(key)]) return kNoWay;
+    cost += tables.utf8[key_glyph(key)].size;
+    if (cost > 6) return kNoWay;  // never cheaper than a cursor move then
+  }
+  return cost;
+}
+
+namespace {
+
+enum class Horizontal { kStay, kForward, kFill, kBack, kBackspace, kReturn, kReturnForward, kReturnFill, kAbsolute };
+
+struct HorizontalPlan {
+  int cost = kNoWay;
+  Horizontal how = Horizontal::kAbsolute;
+  void consider(int c, Horizontal h) {
+    if (c < cost) {
+      cost = c;
+      how = h;
+    }
+  }
+};
+
+}  // namespace
+
+void Renderer::move_to(int row, int column, const Key* row_keys) {
+  if (cursor_row_ == row && cursor_column_ == column) return;
+
+  // The cheapest way along the row from a start column (0 = not known).
+  auto horizontal = [&](int from) {
+    HorizontalPlan plan;
+    plan.consider(column == 1 ? 3 : 3 + digits(column), Horizontal::kAbsolute);
+    if (from == column) {
+      plan.consider(0, Horizontal::kStay);
+      return plan;
+    }
+    if (column == 1) {
+      plan.consider(1, Horizontal::kReturn);
+    } else {
+      plan.consider(1 + csi_cost(column - 1), Horizontal::kReturnForward);
+      const int fill = fill_cost(row_keys, 1, column);
+      if (fill < kNoWay) plan.consider(1 + fill, Horizontal::kReturnFill);
+    }
+    if (from > 0 && column > from) {
+      plan.consider(csi_cost(column - from), Horizontal::kForward);
+      const int fill = fill_cost(row_keys, from, column);
+      if (fill < kNoWay) plan.consider(fill, Horizontal::kFill);
+    }
+    if (from > 0 && column < from) {
+      plan.consider(csi_cost(from - column), Horizontal::kBack);
+      if (from - column <= 2) plan.consider(from - column, Horizontal::kBackspace);
+    }
+    return plan;
+  };
+
+  enum class Vertical { kNone, kNewLine, kDown, kUp, kAbsoluteRow, kFull };
+  Vertical vertical = Vertical::kFull;
+  const int full_cost = row == 1 && column == 1 ? 3 : 3 + digits(row) + (column == 1 ? 0 : 1 + digits(column));
+  int best = full_cost;
+  HorizontalPlan then;
+  if (cursor_row_ > 0) {
+    auto consider = [&](Vertical v, int cost, int from) {
+      if (cost >= best) return;
+      const HorizontalPlan h = horizontal(from);
+      if (cost + h.cost < best) {
+        best = cost + h.cost;
+        vertical = v;
+        then = h;
+      }
+    };
+    if (row == cursor_row_) {
+      consider(Vertical::kNone, 0, cursor_column_);
+    } else {
+      if (row == cursor_row_ + 1) consider(Vertical::kNewLine, 2, 1);
+      if (row > cursor_row_) consider(Vertical::kDown, csi_cost(row - cursor_row_), cursor_column_);
+      if (row < cursor_row_) consider(Vertical::kUp, csi_cost(cursor_row_ - row), cursor_column_);
+      consider(Vertical::kAbsoluteRow, row == 1 ? 3 : 3 + digits(row), cursor_column_);
+    }
+  }
+
+  switch (vertical) {
+    case Vertical::kFull:
+      out_.append("\x1b[");
+      if (row != 1 || column != 1) append_number(row);
+      if (column != 1) {
+        out_.push_back(';');
+        append_number(column);
+      }
+      out_.push_back('H');
+      cursor_row_ = row;
+      cursor_column_ = column;
+      return;
+    case Vertical::kNone: break;
+    case Vertical::kNewLine:
+      out_.append("\r\n");
+      cursor_column_ = 1;
+      break;
+    case Vertical::kDown: append_csi_number(row - cursor_row_, 'B'); break;
+    case Vertical::kUp: append_csi_number(cursor_row_ - row, 'A'); break;
+    case Vertical::kAbsoluteRow: append_csi_number(row, 'd'); break;
+  }
+  cursor_row_ = row;
+
+  auto fill = [&](int from) {
+    const auto& tables = glyph_tables();
+    for (int c = from; c < column; ++c) {
+      const auto& bytes = tables.utf8[key_glyph(row_keys[c - 1])];
+      out_.append(bytes.data.data(), static_cast<std::size_t>(bytes.size));
+    }
+  };
+  const int from = cursor_column_;
+  switch (then.how) {
+    case Horizontal::kStay: break;
+    case Horizontal::kForward: append_csi_number(column - from, 'C'); break;
+    case Horizontal::kFill: fill(from); break;
+    case Horizontal::kBack: append_csi_number(from - column, 'D'); break;
+    case Horizontal::kBackspace: out_.append(static_cast<std::size_t>(from - column), '\b'); break;
+    case Horizontal::kReturn: out_.push_back('\r'); break;
+    case Horizontal::kReturnForward:
+      out_.push_back('\r');
+      append_csi_number(column - 1, 'C');
+      break;
+    case Horizontal::kReturnFill:
+      out_.push_back('\r');
+      fill(1);
+      break;
+    case Horizontal::kAbsolute: append_csi_number(column, 'G'); break;
+  }
+  cursor_column_ = column;
+}
+
+void Renderer::set_pen_for(Key key) {
+  // A blank shows neither its foreground nor blink: the pen keeps both.
+  if (is_blank_key(key)) {
+    set_pen(-1, key_bg(key), pen_.known && pen_.blink);
+    return;
+  }
+  set_pen(key_fg(key), key_bg(key), key_blink(key));
+}
+
+void Renderer::set_pen(int fg, int bg, bool blink) {
+  // fg -1: a blank, any foreground will do.
+  const bool fg_change = fg >= 0 && (!pen_.known || pen_.fg != fg);
+  const bool bg_change = !pen_.known || pen_.bg != bg;
+  const bool blink_change = !pen_.known ? blink : pen_.blink != blink;
+  if (pen_.known && !fg_change && !bg_change && !blink_change) return;
+
+  const std::size_t mode = mode_index(colours_);
+  const auto& tables = sgr_tables();
+  out_.append("\x1b[");
+  bool first = true;
+  auto parameter = [&](std::string_view p) {
+    if (!first) out_.push_back(';');
+    out_.append(p);
+    first = false;
+  };
+  if (!pen_.known) {
+    parameter("0");
+    pen_ = Pen{-1, -1, false, true};
+  }
+  if (pen_.blink && !blink) parameter("25");
+  if (fg_change) parameter(tables.fg[mode][static_cast<std::size_t>(fg)]);
+  if (bg_change) parameter(tables.bg[mode][static_cast<std::size_t>(bg)]);
+  if (!pen_.blink && blink) parameter("5");
+  out_.push_back('m');
+  if (fg >= 0) pen_.fg = fg;
+  pen_.bg = bg;
+  pen_.blink = blink;
+}
+
+void Renderer::append_number(int n) {
+  char buffer[12];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, n);
+  out_.append(buffer, result.ptr);
+}
+
+void Renderer::append_csi_number(int n, char final) {
+  out_.append("\x1b[");
+  if (n != 1) append_number(n);
+  out_.push_back(final);
+}
+
+bool Renderer::has_blinking_cells(const console::Console& console) const {
+  if (blink_ != BlinkMode::kSelf) return false;
+  for (const console::Cell& cell : console.cells()) {
+    if (console::blinks(cell.attribute) && key_of(cell, shown_visible_) != key_of(cell, shown_hidden_)) return true;
+  }
+  return false;
+}
+
+std::string Renderer::too_small(int rows, int columns) {
+  invalidate();
+  std::string text(kSyncBegin);
+  text.append("\x1b[?25l\x1b[0m\x1b[H\x1b[2J");
+  const std::string lines[2] = {"Terminal size " + std::to_string(columns) + " x " + std::to_string(rows),
+                                "Needed " + std::to_string(kColumns) + " x " + std::to_string(kRows)};
+  const int count = rows >= 2 ? 2 : 1;
+  const int top = std::max(1, (rows - count) / 2 + 1);
+  for (int i = 0; i < count; ++i) {
+    std::string_view line = lines[i];
+    if (columns > 0 && line.size() > static_cast<std::size_t>(columns)) line = line.substr(0, static_cast<std::size_t>(columns));
+    const int left = std::max(1, (columns - static_cast<int>(line.size())) / 2 + 1);
+    text.append("\x1b[" + std::to_string(top + i) + ';' + std::to_string(left) + 'H');
+    text.append(line);
+  }
+  text.append(kSyncEnd);
+  return text;
+}
+
+std::string Renderer::leave(const console::Console& console) {
+  std::string text = "\x1b[0m";
+  // The area around the screen goes back to the terminal's own background,
+  // as the display's border goes back to black.
+  if (border_painted_ >= 0) {
+    for (int row = 1; columns_ > kColumns && row <= std::min(rows_, kRows); ++row) {
+      text.append("\x1b[" + std::to_string(row) + ";" + std::to_string(kColumns + 1) + "H\x1b[K");
+    }
+    if (rows_ > kRows) text.append("\x1b[" + std::to_string(kRows + 1) + ";1H\x1b[J");
+  }
+  if (osc11_changed_) {
+    if (original_background_.empty()) {
+      text.append("\x1b]111\x1b\\");
+    } else {
+      text.append("\x1b]11;" + original_background_ + "\x1b\\");
+    }
+    osc11_changed_ = false;
+  }
+  const console::Position cursor = console.cursor();
+  text.append("\x1b[" + std::to_string(cursor.row) + ';' + std::to_string(cursor.column) + "H\x1b[?25h");
+  invalidate();
+  return text;
+}
+
+}  // namespace terminal

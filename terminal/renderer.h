@@ -1,0 +1,144 @@
+// Turns the console's 80 x 25 cells into the bytes a terminal needs to show
+// them. Pure: no I/O and no global state; the terminal session writes what
+// this returns, one frame per write.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+
+namespace terminal {
+
+enum class ColourMode { kTrueColour, k256, k16 };
+// kSelf: the program draws the blink phases itself (hidden = the foreground
+// drawn as the background); kTerminal: blinking cells get SGR 5 and the
+// terminal blinks them; kOff: blinking cells are always shown.
+enum class BlinkMode { kSelf, kTerminal, kOff };
+
+// 16 colours on the Linux console (TERM=linux or linux-*); 24-bit when
+// COLORTERM is truecolor or 24bit or TERM ends in -direct; 256 otherwise.
+// Null pointers count as unset.
+ColourMode colour_mode_from_env(const char* term, const char* colorterm);
+
+// The SGR parameters that select a palette colour (0-15) in a colour mode,
+// e.g. "38;2;170;0;0" or "31" for red as foreground.
+std::string_view foreground_sgr(ColourMode mode, int colour);
+std::string_view background_sgr(ColourMode mode, int colour);
+// The nearest entry of the 256-colour cube or grey ramp (16-255).
+int nearest_256(int colour);
+
+class Renderer {
+ public:
+  Renderer(ColourMode colours, BlinkMode blink);
+
+  // The terminal's size; the area right of column 80 and below row 25 shows
+  // the border colour. A different size forgets what the terminal shows.
+  // Until a size is given the renderer draws the 80 x 25 cells only; in a
+  // smaller terminal it draws the part that fits (too_small() is what to
+  // show there).
+  void set_terminal_size(int rows, int columns);
+
+  // Whether the border colour also becomes the terminal's default background
+  // (OSC 11), so that the window padding follows it. On by default; the
+  // Linux console has no such control.
+  void set_osc11(bool wanted);
+  // The default background to put back on leaving (the terminal's answer to
+  // an OSC 11 query, e.g. "rgb:1e1e/1e1e/1e1e"). Without it, leave() resets
+  // the default background with OSC 111.
+  void set_original_background(std::string_view colour);
+  // Whether erasing (EL, ECH, ED) fills with the current background colour.
+  // On by default, as on xterm-like terminals and the Linux console; off
+  // makes every blank a written space.
+  void set_background_colour_erase(bool erase_fills_background);
+
+  // Bytes that bring the terminal from what it shows now to the console as
+  // it stands, with blinking cells in the given phase. Empty when nothing
+  // changed; otherwise one frame wrapped in CSI ?2026h ... CSI ?2026l.
+  // The returned buffer is reused: it is valid until the next call.
+  const std::string& frame(const console::Console& console, bool blink_visible = true);
+
+  // Forget what the terminal shows: the next frame repaints every cell and
+  // the border area, sets every attribute afresh and hides the cursor again.
+  void invalidate();
+
+  // Whether the screen shows anything that blinks by the program's own
+  // timer (only in BlinkMode::kSelf).
+  bool has_blinking_cells(const console::Console& console) const;
+
+  // A short message in the middle of a terminal smaller than 80 x 25: its
+  // size and the size needed. Clears the terminal, so the next frame
+  // repaints everything.
+  std::string too_small(int rows, int columns);
+
+  // The last bytes before the program gives the terminal back: attributes
+  // reset, the default background restored, the cursor at the console's
+  // cursor and shown. Forgets what the terminal shows.
+  std::string leave(const console::Console& console);
+
+ private:
+  // What one terminal cell shows: glyph << 8 | attribute, the attribute
+  // byte with the blink bit only where the terminal itself blinks. Every
+  // blank (code 0, 32, 255, or foreground equal to background, or hidden by
+  // the blink phase) is a space whose foreground equals its background and
+  // that does not blink.
+  using Key = std::uint16_t;
+  static constexpr Key kUnknown = 0xFFFF;
+
+  struct Pen {
+    int fg = -1;  // -1: not known
+    int bg = -1;  // 0-15 (the border may be bright)
+    bool blink = false;
+    bool known = false;
+  };
+
+  Key key_of(console::Cell cell, const std::array<std::uint8_t, 256>& attributes) const;
+  void paint_border(int colour);
+  // Draws the changed cells of a row; false when it erased the rest of the
+  // screen, so that no later row needs drawing.
+  bool draw_row(int row, const Key* keys);
+  // Moves the cursor to (row, column), whichever way costs fewest bytes.
+  void move_to(int row, int column, const Key* row_keys);
+  int fill_cost(const Key* row_keys, int from, int to) const;
+  void set_pen(int fg, int bg, bool blink);
+  void set_pen_for(Key key);
+  bool pen_draws(Key key) const;
+  void put_glyph(Key key, int column);
+  void append_number(int n);
+  void append_csi_number(int n, char final);  // CSI n final, n = 1 left out
+  int terminal_column_after(int column) const;
+
+  ColourMode colours_;
+  BlinkMode blink_;
+  bool osc11_ = true;
+  bool erase_ = true;
+  std::string original_background_;
+  int rows_ = 0;     // terminal size, 0 = not known
+  int columns_ = 0;
+
+  std::array<Key, console::kRows * console::kColumns> front_{};
+  Pen pen_;
+  int cursor_row_ = 0;     // 0 = not known
+  int cursor_column_ = 0;  // 0 = not known
+  int border_painted_ = -1;
+  int osc11_sent_ = -1;
+  bool osc11_changed_ = false;  // the default background needs putting back
+  int visible_columns_ = console::kColumns;
+  bool cursor_hidden_ = false;
+  // Resolved attribute bytes for the visible and the hidden blink phase.
+  std::array<std::uint8_t, 256> shown_visible_{};
+  std::array<std::uint8_t, 256> shown_hidden_{};
+
+  // This frame's keys, the last row with a change, and the first cell of the
+  // screen's blank end that one ED can make.
+  static constexpr int kNoScreenErase = console::kRows * console::kColumns;
+  std::array<Key, console::kRows * console::kColumns> back_{};
+  int last_changed_row_ = 0;
+  int screen_erase_from_ = kNoScreenErase;
+
+  std::string out_;
+};
+
+}  // namespace terminal

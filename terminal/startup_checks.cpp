@@ -1,0 +1,56 @@
+#include "terminal/startup_checks.h"
+
+#include <sys/utsname.h>
+
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "console/screen.h"
+#include "console/strings.h"
+
+namespace terminal {
+
+namespace {
+
+// The hand-over runs the next module from memory (memfd_create), which
+// Linux has had since 3.17: an older kernel is the "operating system too
+// old" case.
+bool kernel_recent_enough() {
+  utsname name{};
+  if (::uname(&name) != 0) return true;
+  int major = 0;
+  int minor = 0;
+  if (std::sscanf(name.release, "%d.%d", &major, &minor) != 2) return true;
+  return major > 3 || (major == 3 && minor >= 17);
+}
+
+// Room for the string space and the screen must be had before anything runs.
+bool memory_available() {
+  const std::size_t needed = console::kStringSpaceBytes + sizeof(console::Console);
+  std::unique_ptr<char[]> room(new (std::nothrow) char[needed]);
+  return room != nullptr;
+}
+
+// The build's processor baseline: on x86-64 the features every x86-64
+// processor has, which the compiler may use anywhere.
+bool processor_supported() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("sse2") && __builtin_cpu_supports("cmov");
+#else
+  return true;
+#endif
+}
+
+}  // namespace
+
+std::optional<std::string> startup_refusal() {
+  if (!kernel_recent_enough()) return "Requires DOS 2/3.XX";
+  if (!memory_available()) return "Program too big";
+  // The program needs no math coprocessor, so "No 8087" is never given.
+  if (!processor_supported()) return "No 80286/80386";
+  return std::nullopt;
+}
+
+}  // namespace terminal

@@ -1,0 +1,13 @@
+// The checks made before anything is shown: whether this machine can run
+// the program at all.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace terminal {
+
+// The refusal message of the first check that fails, or nothing.
+std::optional<std::string> startup_refusal();
+
+}  // namespace terminal

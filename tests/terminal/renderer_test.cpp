@@ -1,0 +1,485 @@
+#include "terminal/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+
+namespace terminal {
+namespace {
+
+constexpr std::string_view kBegin = "\x1b[?2026h";
+constexpr std::string_view kEnd = "\x1b[?2026l";
+
+// The frame's bytes without the synchronized-output brackets.
+std::string body(const std::string& frame) {
+  EXPECT_TRUE(frame.starts_with(kBegin) && frame.ends_with(kEnd)) << frame;
+  if (frame.size() < kBegin.size() + kEnd.size()) return frame;
+  return frame.substr(kBegin.size(), frame.size() - kBegin.size() - kEnd.size());
+}
+
+int count(std::string_view haystack, std::string_view needle) {
+  int n = 0;
+  for (std::size_t at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, at + 1)) ++n;
+  return n;
+}
+
+void put(console::Console& console, int row, int column, char glyph, std::uint8_t attribute) {
+  console.at(row, column) = {static_cast<std::uint8_t>(glyph), attribute};
+}
+
+TEST(ColourModeFromEnv, PicksTheRichestModeTheTerminalAnnounces) {
+  struct Case {
+    const char* term;
+    const char* colorterm;
+    ColourMode mode;
+  };
+  const Case cases[] = {
+      {"xterm-256color", "truecolor", ColourMode::kTrueColour},
+      {"xterm-256color", "24bit", ColourMode::kTrueColour},
+      {"xterm-direct", nullptr, ColourMode::kTrueColour},
+      {"foot-direct", "", ColourMode::kTrueColour},
+      {"xterm-256color", nullptr, ColourMode::k256},
+      {"tmux-256color", "yes", ColourMode::k256},
+      {nullptr, nullptr, ColourMode::k256},
+      {"linux", nullptr, ColourMode::k16},
+      {"linux-16color", nullptr, ColourMode::k16},
+      {"linux", "truecolor", ColourMode::k16},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(colour_mode_from_env(c.term, c.colorterm), c.mode)
+        << (c.term ? c.term : "(null)") << " / " << (c.colorterm ? c.colorterm : "(null)");
+  }
+}
+
+TEST(ColourMapping, EveryPaletteColourInEveryMode) {
+  struct Case {
+    int colour;
+    const char* true_fg;
+    const char* true_bg;
+    int index_256;
+    const char* fg16;
+    const char* bg16;
+  };
+  const Case cases[] = {
+      {0, "38;2;0;0;0", "48;2;0;0;0", 16, "30", "40"},
+      {1, "38;2;0;0;170", "48;2;0;0;170", 19, "34", "44"},
+      {2, "38;2;0;170;0", "48;2;0;170;0", 34, "32", "42"},
+      {3, "38;2;0;170;170", "48;2;0;170;170", 37, "36", "46"},
+      {4, "38;2;170;0;0", "48;2;170;0;0", 124, "31", "41"},
+      {5, "38;2;170;0;170", "48;2;170;0;170", 127, "35", "45"},
+      {6, "38;2;170;85;0", "48;2;170;85;0", 130, "33", "43"},
+      {7, "38;2;170;170;170", "48;2;170;170;170", 248, "37", "47"},
+      {8, "38;2;85;85;85", "48;2;85;85;85", 240, "90", "100"},
+      {9, "38;2;85;85;255", "48;2;85;85;255", 63, "94", "104"},
+      {10, "38;2;85;255;85", "48;2;85;255;85", 83, "92", "102"},
+      {11, "38;2;85;255;255", "48;2;85;255;255", 87, "96", "106"},
+      {12, "38;2;255;85;85", "48;2;255;85;85", 203, "91", "101"},
+      {13, "38;2;255;85;255", "48;2;255;85;255", 207, "95", "105"},
+      {14, "38;2;255;255;85", "48;2;255;255;85", 227, "93", "103"},
+      {15, "38;2;255;255;255", "48;2;255;255;255", 231, "97", "107"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colour);
+    EXPECT_EQ(foreground_sgr(ColourMode::kTrueColour, c.colour), c.true_fg);
+    EXPECT_EQ(background_sgr(ColourMode::kTrueColour, c.colour), c.true_bg);
+    EXPECT_EQ(nearest_256(c.colour), c.index_256);
+    EXPECT_EQ(foreground_sgr(ColourMode::k256, c.colour), "38;5;" + std::to_string(c.index_256));
+    EXPECT_EQ(background_sgr(ColourMode::k256, c.colour), "48;5;" + std::to_string(c.index_256));
+    EXPECT_EQ(foreground_sgr(ColourMode::k16, c.colour), c.fg16);
+    EXPECT_EQ(background_sgr(ColourMode::k16, c.colour), c.bg16);
+  }
+}
+
+TEST(ColourMapping, FramesNeverUseBoldOrTheThemesFirstSixteenIndices) {
+  // Every attribute once, in every mode: no SGR 1 and no 38;5 / 48;5 below 16.
+  for (ColourMode mode : {ColourMode::kTrueColour, ColourMode::k256, ColourMode::k16}) {
+    console::Console console;
+    for (int i = 0; i < 256; ++i) console.at(i / 80 + 1, i % 80 + 1) = {'A', static_cast<std::uint8_t>(i)};
+    Renderer renderer(mode, BlinkMode::kTerminal);
+    renderer.set_terminal_size(25, 80);
+    const std::string frame = renderer.frame(console);
+    for (std::size_t at = frame.find("\x1b["); at != std::string::npos; at = frame.find("\x1b[", at + 1)) {
+      const std::size_t end = frame.find_first_of("ABCDGHJKXdhlm", at + 2);
+      ASSERT_NE(end, std::string::npos);
+      if (frame[end] != 'm') continue;
+      const std::string params = frame.substr(at + 2, end - at - 2);
+      std::size_t p = 0;
+      while (p <= params.size()) {
+        const std::size_t q = std::min(params.find(';', p), params.size());
+        const std::string param = params.substr(p, q - p);
+        EXPECT_NE(param, "1") << params;
+        if ((param == "38" || param == "48") && params.compare(q, 3, ";5;") == 0) {
+          EXPECT_GE(std::stoi(params.substr(q + 3)), 16) << params;
+        }
+        p = q + 1;
+      }
+    }
+  }
+}
+
+class FrameTest : public ::testing::Test {
+ protected:
+  FrameTest() : renderer(ColourMode::k256, BlinkMode::kSelf) {
+    renderer.set_terminal_size(25, 80);
+    first = renderer.frame(console);
+  }
+  console::Console console;  // 2000 blanks in 0x07
+  Renderer renderer;
+  std::string first;
+};
+
+TEST_F(FrameTest, NothingChangedSendsNothing) {
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(renderer.frame(console), "");
+  EXPECT_EQ(renderer.frame(console, false), "");  // nothing blinks
+  // Blanks look the same whatever their foreground: still nothing to send.
+  for (int column = 1; column <= 80; ++column) console.at(3, column).attribute = 0x0C;
+  put(console, 4, 4, '\0', 0x07);
+  EXPECT_EQ(renderer.frame(console), "");
+}
+
+TEST_F(FrameTest, ABlankScreenIsOneEraseBelow) {
+  // Cursor hidden, black default background, the pen reset to black, ED.
+  EXPECT_EQ(body(first), "\x1b[?25l\x1b]11;rgb:00/00/00\x1b\\\x1b[H\x1b[0;48;5;16m\x1b[J");
+}
+
+TEST_F(FrameTest, TheScreensBlankEndIsErasedInOneGo) {
+  console.set_current_attribute(0x17);
+  console.clear_screen();
+  put(console, 2, 5, 'H', 0x17);
+  put(console, 2, 6, 'I', 0x17);
+  // Row 1 by EL, four spaces (cheaper than ECH and a move), the text, then
+  // ED for everything after it.
+  EXPECT_EQ(body(renderer.frame(console)), "\x1b[48;5;19m\x1b[K\r\n    \x1b[38;5;248mHI\x1b[J");
+}
+
+TEST_F(FrameTest, EachChangedCellCostsOnlyItsMoveColourAndGlyph) {
+  struct Step {
+    int row, column;
+    char glyph;
+    std::uint8_t attribute;
+    const char* bytes;
+  };
+  const Step steps[] = {
+      {10, 40, 'X', 0x07, "\x1b[10;40H\x1b[38;5;248mX"},
+      {10, 41, 'Y', 0x07, "Y"},                         // the adjacent cell: no move
+      {10, 43, 'Z', 0x07, " Z"},                        // a one-cell gap written over
+      {10, 1, 'A', 0x07, "\rA"},                        // back to column 1
+      {11, 1, 'B', 0x1F, "\r\n\x1b[38;5;231;48;5;19mB"},  // next row
+      {11, 5, 'C', 0x9F, "\x1b[5GC"},                   // blue pen cannot write the black gap
+      {5, 80, '#', 0x07, "\x1b[5;80H\x1b[38;5;248;48;5;16m#"},
+      {5, 79, '$', 0x07, "\b$"},    // the cursor stayed on column 80
+      {6, 1, 'q', 0x07, "\r\nq"},
+      {6, 3, 'r', 0x07, " r"},
+      {6, 2, 's', 0x07, "\rqs"},
+  };
+  for (const Step& step : steps) {
+    put(console, step.row, step.column, step.glyph, step.attribute);
+    EXPECT_EQ(body(renderer.frame(console)), step.bytes) << step.row << "," << step.column;
+  }
+}
+
+TEST_F(FrameTest, SeveralChangesShareOneFrameAndOneColourChange) {
+  const std::string text = "HELLO";
+  for (int i = 0; i < 5; ++i) put(console, 2, 10 + i, text[static_cast<std::size_t>(i)], 0x4E);
+  put(console, 2, 20, 'W', 0x4E);
+  EXPECT_EQ(body(renderer.frame(console)), "\r\n\x1b[9C\x1b[38;5;227;48;5;124mHELLO\x1b[5CW");
+}
+
+TEST_F(FrameTest, BlankRunsAreErasedWhereThatIsCheaper) {
+  struct Case {
+    int from, to;  // columns of row 12 turned blue
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {1, 80, "\x1b[12H\x1b[48;5;19m\x1b[K"},
+      {30, 80, "\x1b[12;30H\x1b[48;5;19m\x1b[K"},
+      {10, 50, "\x1b[12;10H\x1b[48;5;19m\x1b[41X"},
+      {10, 12, "\x1b[12;10H\x1b[48;5;19m   "},
+  };
+  for (const Case& c : cases) {
+    console::Console blank;
+    Renderer r(ColourMode::k256, BlinkMode::kSelf);
+    r.set_terminal_size(25, 80);
+    r.frame(blank);
+    for (int column = c.from; column <= c.to; ++column) put(blank, 12, column, ' ', 0x17);
+    EXPECT_EQ(body(r.frame(blank)), c.bytes) << c.from << "-" << c.to;
+  }
+}
+
+TEST_F(FrameTest, WithoutBackgroundColourEraseBlanksAreWritten) {
+  Renderer r(ColourMode::k256, BlinkMode::kSelf);
+  r.set_background_colour_erase(false);
+  r.set_terminal_size(25, 80);
+  const std::string full = r.frame(console);
+  EXPECT_EQ(count(full, "\x1b[K"), 0);
+  EXPECT_EQ(count(full, "X"), 0);
+  EXPECT_EQ(count(full, " "), 2000);
+  for (int column = 1; column <= 80; ++column) put(console, 12, column, ' ', 0x17);
+  EXPECT_EQ(body(r.frame(console)), "\x1b[12H\x1b[48;5;19m" + std::string(80, ' '));
+}
+
+TEST(Frame, WithoutAKnownWidthTheLineIsNeverErasedToItsEnd) {
+  // The terminal may be wider than 80 columns: EL would reach past the screen.
+  console::Console console;
+  Renderer renderer(ColourMode::k256, BlinkMode::kSelf);
+  const std::string full = renderer.frame(console);
+  EXPECT_EQ(count(full, "\x1b[K"), 0);
+  EXPECT_EQ(count(full, "\x1b[80X"), 25);
+}
+
+TEST_F(FrameTest, AfterAGlyphThatMayBeDrawnWideTheNextCellIsAddressed) {
+  struct Case {
+    std::uint8_t glyph;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {1, "\x1b[3;10H\x1b[38;5;248m\xe2\x98\xba\x1b[11Gx"},   // ☺
+      {3, "\x1b[3;10H\x1b[38;5;248m\xe2\x99\xa5\x1b[11Gx"},   // ♥
+      {19, "\x1b[3;10H\x1b[38;5;248m\xe2\x80\xbc\x1b[11Gx"},  // ‼
+      {176, "\x1b[3;10H\x1b[38;5;248m\xe2\x96\x91x"},          // ░ is safe
+  };
+  for (const Case& c : cases) {
+    console::Console fresh;
+    Renderer r(ColourMode::k256, BlinkMode::kSelf);
+    r.set_terminal_size(25, 80);
+    r.frame(fresh);
+    fresh.at(3, 10) = {c.glyph, 0x07};
+    fresh.at(3, 11) = {'x', 0x07};
+    EXPECT_EQ(body(r.frame(fresh)), c.bytes) << int(c.glyph);
+  }
+}
+
+TEST_F(FrameTest, InvalidateRepaintsEverythingAsAtStart) {
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      console.at(row, column) = {static_cast<std::uint8_t>(row * 7 + column), static_cast<std::uint8_t>(row * 13 + column * 3)};
+    }
+  }
+  const std::string drawn = renderer.frame(console);
+  EXPECT_FALSE(drawn.empty());
+  EXPECT_EQ(renderer.frame(console), "");
+
+  renderer.invalidate();
+  const std::string again = renderer.frame(console);
+  Renderer fresh(ColourMode::k256, BlinkMode::kSelf);
+  fresh.set_terminal_size(25, 80);
+  EXPECT_EQ(again, fresh.frame(console));
+  EXPECT_TRUE(again.starts_with(std::string(kBegin) + "\x1b[?25l\x1b]11;"));
+  EXPECT_EQ(renderer.frame(console), "");
+
+  // A new size forgets the screen too; the same size does not.
+  renderer.set_terminal_size(25, 80);
+  EXPECT_EQ(renderer.frame(console), "");
+  renderer.set_terminal_size(26, 80);
+  EXPECT_NE(renderer.frame(console), "");
+}
+
+TEST(Blink, EachModeShowsTheBlinkingCellsItsOwnWay) {
+  // Yellow on blue, blinking, at 5,5 on a blank black screen.
+  struct Case {
+    BlinkMode mode;
+    bool visible;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {BlinkMode::kSelf, true, "\x1b[5;5H\x1b[38;5;227;48;5;19mA"},
+      {BlinkMode::kSelf, false, "\x1b[5;5H\x1b[48;5;19m "},
+      {BlinkMode::kTerminal, true, "\x1b[5;5H\x1b[38;5;227;48;5;19;5mA"},
+      {BlinkMode::kTerminal, false, "\x1b[5;5H\x1b[38;5;227;48;5;19;5mA"},
+      {BlinkMode::kOff, true, "\x1b[5;5H\x1b[38;5;227;48;5;19mA"},
+      {BlinkMode::kOff, false, "\x1b[5;5H\x1b[38;5;227;48;5;19mA"},
+  };
+  for (const Case& c : cases) {
+    console::Console console;
+    Renderer renderer(ColourMode::k256, c.mode);
+    renderer.set_terminal_size(25, 80);
+    renderer.frame(console);
+    put(console, 5, 5, 'A', 0x9E);
+    EXPECT_EQ(body(renderer.frame(console, c.visible)), c.bytes) << int(c.mode) << c.visible;
+  }
+}
+
+TEST(Blink, SelfBlinkingSendsOnlyTheBlinkingCellsPerPhase) {
+  console::Console console;
+  console.set_color(15, 1);
+  console.clear_screen();
+  Renderer renderer(ColourMode::k256, BlinkMode::kSelf);
+  renderer.set_terminal_size(25, 80);
+  EXPECT_FALSE(renderer.has_blinking_cells(console));
+  put(console, 10, 20, 'O', 0x9E);
+  put(console, 10, 21, 'K', 0x9E);
+  put(console, 12, 1, ' ', 0x9E);  // a blinking blank shows no change
+  EXPECT_TRUE(renderer.has_blinking_cells(console));
+  renderer.frame(console, true);
+
+  // The pen is already yellow on blue: blanks, then the glyphs again.
+  EXPECT_EQ(body(renderer.frame(console, false)), "\b\b  ");
+  EXPECT_EQ(renderer.frame(console, false), "");
+  EXPECT_EQ(body(renderer.frame(console, true)), "\b\bOK");
+
+  Renderer terminal(ColourMode::k256, BlinkMode::kTerminal);
+  Renderer off(ColourMode::k256, BlinkMode::kOff);
+  EXPECT_FALSE(terminal.has_blinking_cells(console));
+  EXPECT_FALSE(off.has_blinking_cells(console));
+  console.at(10, 20).attribute = 0x1E;
+  console.at(10, 21).attribute = 0x91;  // blue on blue: nothing to see blink
+  EXPECT_FALSE(renderer.has_blinking_cells(console));
+}
+
+TEST(Blink, ABlankInABlinkingColourIsJustABlank) {
+  // A page cleared in a blinking colour over the same page cleared plainly.
+  for (BlinkMode mode : {BlinkMode::kSelf, BlinkMode::kTerminal, BlinkMode::kOff}) {
+    console::Console console;
+    console.set_color(15, 1);
+    console.clear_screen();
+    Renderer renderer(ColourMode::k256, mode);
+    renderer.set_terminal_size(25, 80);
+    renderer.frame(console);
+    console.set_color(30);
+    console.clear_screen();
+    EXPECT_EQ(renderer.frame(console, true), "") << int(mode);
+    EXPECT_EQ(renderer.frame(console, false), "") << int(mode);
+    EXPECT_FALSE(renderer.has_blinking_cells(console)) << int(mode);
+  }
+}
+
+TEST(Blink, TerminalBlinkIsSwitchedOffWithoutAReset) {
+  console::Console console;
+  Renderer renderer(ColourMode::k16, BlinkMode::kTerminal);
+  renderer.set_terminal_size(25, 80);
+  renderer.frame(console);
+  put(console, 1, 1, 'A', 0x9E);
+  put(console, 1, 2, 'B', 0x1E);
+  EXPECT_EQ(body(renderer.frame(console)), "\x1b[93;44;5mA\x1b[25mB");
+  // Erasing switches the blink off first, as the Linux console erases with it.
+  put(console, 2, 1, 'C', 0x9E);
+  for (int column = 2; column <= 80; ++column) put(console, 2, column, ' ', 0x9E);
+  EXPECT_EQ(body(renderer.frame(console)), "\r\n\x1b[5mC\x1b[25m\x1b[K");
+}
+
+TEST(Border, PaintedRightAndBelowAndSetAsDefaultBackground) {
+  console::Console console;
+  console.set_color(7, 0, 1);
+  Renderer renderer(ColourMode::k256, BlinkMode::kSelf);
+  renderer.set_terminal_size(30, 100);
+  const std::string b = body(renderer.frame(console));
+  std::string border = "\x1b[?25l\x1b]11;rgb:00/00/aa\x1b\\\x1b[0;48;5;19m\x1b[1;81H\x1b[K";
+  for (int row = 2; row <= 25; ++row) border += "\x1b[B\x1b[K";
+  border += "\r\n\x1b[J";
+  EXPECT_EQ(b.substr(0, border.size()), border);
+  // The black rows must not erase into the blue border: 80 blanks by ECH.
+  EXPECT_EQ(count(b, "\x1b[K"), 25);
+  EXPECT_EQ(count(b, "\x1b[80X"), 25);
+
+  // A new border colour: only the border is sent again.
+  console.set_color({}, {}, 12);
+  std::string red = "\x1b]11;rgb:ff/55/55\x1b\\\x1b[48;5;203m\x1b[1;81H\x1b[K";
+  for (int row = 2; row <= 25; ++row) red += "\x1b[B\x1b[K";
+  red += "\r\n\x1b[J";
+  EXPECT_EQ(body(renderer.frame(console)), red);
+  EXPECT_EQ(renderer.frame(console), "");
+}
+
+TEST(Border, RowsInTheBordersColourEraseRightThroughIt) {
+  console::Console console;
+  console.set_color(15, 1, 1);
+  console.clear_screen();
+  Renderer renderer(ColourMode::kTrueColour, BlinkMode::kSelf);
+  renderer.set_terminal_size(25, 90);
+  const std::string b = body(renderer.frame(console));
+  EXPECT_EQ(count(b, "\x1b[K"), 25);  // the border
+  EXPECT_EQ(count(b, "\x1b[J"), 1);   // all the rows
+  EXPECT_EQ(count(b, "X"), 0);
+  EXPECT_EQ(count(b, "m"), 1);  // one pen, the border's blue, for everything
+}
+
+TEST(Border, OscElevenOnlyWhereWantedAndPaintingOnlyWithAKnownSize) {
+  struct Case {
+    bool osc11;
+    int rows, columns;
+    bool expect_osc, expect_paint;
+  };
+  const Case cases[] = {
+      {true, 0, 0, true, false},
+      {false, 0, 0, false, false},
+      {false, 30, 100, false, true},
+      {true, 25, 80, true, false},
+  };
+  for (const Case& c : cases) {
+    console::Console console;
+    console.set_color(7, 0, 4);
+    Renderer renderer(ColourMode::k16, BlinkMode::kSelf);
+    renderer.set_osc11(c.osc11);
+    if (c.rows > 0) renderer.set_terminal_size(c.rows, c.columns);
+    const std::string frame = renderer.frame(console);
+    EXPECT_EQ(frame.find("\x1b]11;rgb:aa/00/00\x1b\\") != std::string::npos, c.expect_osc) << c.rows << c.osc11;
+    EXPECT_EQ(frame.find("\x1b[41m") != std::string::npos || frame.find(";41m") != std::string::npos, c.expect_paint)
+        << c.rows << c.osc11;
+  }
+}
+
+TEST(TooSmall, SaysBothSizesCentredAndForcesARepaint) {
+  console::Console console;
+  Renderer renderer(ColourMode::k256, BlinkMode::kSelf);
+  renderer.set_terminal_size(25, 80);
+  renderer.frame(console);
+  const std::string message = renderer.too_small(20, 60);
+  EXPECT_TRUE(message.starts_with(kBegin) && message.ends_with(kEnd));
+  // "Terminal size 60 x 20" (21) and "Needed 80 x 25" (14), rows 10 and 11.
+  EXPECT_NE(message.find("\x1b[10;20HTerminal size 60 x 20"), std::string::npos) << message;
+  EXPECT_NE(message.find("\x1b[11;24HNeeded 80 x 25"), std::string::npos) << message;
+  Renderer fresh(ColourMode::k256, BlinkMode::kSelf);
+  fresh.set_terminal_size(25, 80);
+  EXPECT_EQ(renderer.frame(console), fresh.frame(console));
+
+  // A terminal narrower than the message gets it cut, never wrapped.
+  const std::string narrow = renderer.too_small(3, 10);
+  EXPECT_NE(narrow.find("\x1b[1;1HTerminal "), std::string::npos) << narrow;
+  EXPECT_EQ(narrow.find("Terminal size"), std::string::npos);
+}
+
+TEST(Leave, ResetsRestoresAndShowsTheCursorAtTheConsoleCursor) {
+  struct Case {
+    bool frame_sent;
+    const char* original;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {false, "", "\x1b[0m\x1b[7;33H\x1b[?25h"},
+      {true, "", "\x1b[0m\x1b]111\x1b\\\x1b[7;33H\x1b[?25h"},
+      {true, "rgb:1e1e/1e1e/1e1e", "\x1b[0m\x1b]11;rgb:1e1e/1e1e/1e1e\x1b\\\x1b[7;33H\x1b[?25h"},
+  };
+  for (const Case& c : cases) {
+    console::Console console;
+    console.set_cursor({7, 33});
+    Renderer renderer(ColourMode::kTrueColour, BlinkMode::kSelf);
+    renderer.set_original_background(c.original);
+    if (c.frame_sent) renderer.frame(console);
+    EXPECT_EQ(renderer.leave(console), c.bytes);
+    EXPECT_NE(renderer.frame(console), "") << "leave forgets the screen";
+  }
+}
+
+TEST(Leave, GivesTheAreaAroundTheScreenBackToTheTerminalsBackground) {
+  console::Console console;
+  console.set_color(15, 1, 1);
+  console.clear_screen();
+  Renderer renderer(ColourMode::kTrueColour, BlinkMode::kSelf);
+  renderer.set_terminal_size(27, 83);
+  renderer.frame(console);
+  const std::string bytes = renderer.leave(console);
+  // Attributes reset first, so that the erases use the default background.
+  ASSERT_EQ(bytes.rfind("\x1b[0m", 0), 0u) << bytes;
+  for (int row = 1; row <= 25; ++row) {
+    const std::string erase = "\x1b[" + std::to_string(row) + ";81H\x1b[K";
+    EXPECT_NE(bytes.find(erase), std::string::npos) << "row " << row << ": " << bytes;
+  }
+  EXPECT_NE(bytes.find("\x1b[26;1H\x1b[J"), std::string::npos) << bytes;
+}
+
+}  // namespace
+}  // namespace terminal

@@ -1,0 +1,44 @@
+#include "window/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace window {
+
+Size picture_size(Size picture, int scale, bool aspect) {
+  const double height = picture.height * scale * (aspect ? kAspectRowHeight : 1.0);
+  return {picture.width * scale, static_cast<int>(std::lround(height))};
+}
+
+int default_scale(Size picture, Size desktop, bool aspect) {
+  int scale = 1;
+  for (int next = 2;; ++next) {
+    const Size size = picture_size(picture, next, aspect);
+    if (size.height > desktop.height * kDesktopShare || size.width > desktop.width) break;
+    scale = next;
+  }
+  return scale;
+}
+
+Placement place_picture(Size picture, Size output, bool aspect) {
+  Placement placement;
+  if (!aspect) {
+    const int scale = std::max(1, std::min(output.width / picture.width, output.height / picture.height));
+    placement.prescale_x = placement.prescale_y = scale;
+    placement.rect = {(output.width - picture.width * scale) / 2, (output.height - picture.height * scale) / 2,
+                      picture.width * scale, picture.height * scale};
+    return placement;
+  }
+  const double shaped_height = picture.height * kAspectRowHeight;
+  double scale = std::min(static_cast<double>(output.width) / picture.width, output.height / shaped_height);
+  // Whole columns when the output is at least as wide as the picture.
+  if (scale >= 1.0) scale = std::floor(scale);
+  const int width = std::max(1, static_cast<int>(std::lround(picture.width * scale)));
+  const int height = std::max(1, static_cast<int>(std::lround(shaped_height * scale)));
+  placement.rect = {(output.width - width) / 2, (output.height - height) / 2, width, height};
+  placement.prescale_x = std::max(1, static_cast<int>(std::floor(scale)));
+  placement.prescale_y = std::max(1, static_cast<int>(std::ceil(scale * kAspectRowHeight)));
+  return placement;
+}
+
+}  // namespace window

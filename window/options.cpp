@@ -1,0 +1,111 @@
+#include "window/options.h"
+
+#include <charconv>
+#include <optional>
+
+#include "console/key_notation.h"
+
+namespace window {
+
+namespace {
+
+// A whole number made only of digits, or -1.
+int parse_digits(std::string_view s) {
+  if (s.empty() || s.size() > 6) return -1;
+  int value = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || end != s.data() + s.size()) return -1;
+  return value;
+}
+
+}  // namespace
+
+WindowOptions parse_window_options(std::span<const std::string> args) {
+  WindowOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    // Options take their value as the next argument or after '='.
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (arg.starts_with("--")) {
+      if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
+        name = arg.substr(0, eq);
+        value = arg.substr(eq + 1);
+      }
+    }
+    const auto take_value = [&]() -> std::string {
+      if (value) return *value;
+      if (i + 1 >= args.size()) throw UsageError("option " + name + " needs a value");
+      return args[++i];
+    };
+    const auto no_value = [&] {
+      if (value) throw UsageError("option " + name + " takes no value");
+    };
+
+    if (name == "--help" || name == "-h") {
+      options.help = true;
+    } else if (name == "--version") {
+      options.version = true;
+    } else if (name == "--scale") {
+      const std::string v = take_value();
+      const int n = parse_digits(v);
+      if (n < 1 || n > kMaxScale) {
+        throw UsageError("bad --scale '" + v + "': give a whole number from 1 to " + std::to_string(kMaxScale));
+      }
+      options.scale = n;
+    } else if (name == "--fullscreen") {
+      no_value();
+      options.fullscreen = true;
+    } else if (name == "--aspect") {
+      no_value();
+      options.aspect = true;
+    } else if (name == "--keys") {
+      try {
+        options.keys = console::parse_keys(take_value());
+      } catch (const console::KeyNotationError& e) {
+        throw UsageError(std::string("bad --keys: ") + e.what());
+      }
+    } else if (arg.starts_with("-")) {
+      throw UsageError("unknown option '" + name + "' (try --help)");
+    } else {
+      throw UsageError("unexpected argument '" + arg + "' (try --help)");
+    }
+  }
+  return options;
+}
+
+std::string window_help() {
+  return std::string(
+             "Usage: drevakosh-window [OPTIONS]\n"
+             "Plays the opening of DREVA KOSH in a window of its own, with the\n"
+             "original 9x16 font, colours, border and blinking, scaled by whole numbers.\n"
+             "\n"
+             "Options:\n"
+             "  --scale N     N screen pixels for each picture pixel (1-16); default:\n"
+             "                the largest that keeps the window within 80 % of the\n"
+             "                desktop's height\n"
+             "  --fullscreen  start on the whole screen\n"
+             "  --aspect      show the text area on a 4:3 shape, as a monitor of the\n"
+             "                time did (sharp where the scale allows)\n"
+             "  --keys KEYS   keys played at start, one per key wait (see below)\n"
+             "  --help        this text\n"
+             "  --version     the version\n"
+             "\n"
+             "Keys in the window:\n"
+             "  any key goes on; Q on the notice screen ends; at the menu Y plays the\n"
+             "  introduction, N starts the game (DREVAV4.DAT in the current\n"
+             "  directory), C shows the distribution notice and T the colour test.\n"
+             "  Caps Lock is on for the program, whatever the keyboard's lamp says.\n"
+             "  Alt+Enter         fullscreen on or off\n"
+             "  Ctrl+Shift+C      copy the screen as text (25 lines)\n"
+             "  Ctrl+Shift+S      save the picture as a PNG in the current directory\n"
+             "  closing the window ends the program at once\n"
+             "\n"
+             "KEYS for --keys:\n") +
+         console::kKeyNotationHelp +
+         "\n"
+         "Without a display (DISPLAY or WAYLAND_DISPLAY) it says so and exits with\n"
+         "status 1; the terminal program drevakosh needs none.\n";
+}
+
+}  // namespace window

@@ -1,0 +1,36 @@
+// The command line of drevakosh-window.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace window {
+
+struct WindowOptions {
+  int scale = 0;            // whole-number scale; 0: the largest that fits the desktop
+  bool fullscreen = false;  // start on the whole screen
+  bool aspect = false;      // the text area on a 4:3 shape
+  std::vector<std::uint8_t> keys;  // played at start, as the program reads them
+  bool help = false;
+  bool version = false;
+};
+
+// The largest --scale taken.
+inline constexpr int kMaxScale = 16;
+
+// A command line that cannot be used; what() is the one line to print.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads the arguments (without the program name).
+WindowOptions parse_window_options(std::span<const std::string> args);
+
+// The --help text: the options and the keys.
+std::string window_help();
+
+}  // namespace window

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "tools/capture_options.h"
-#include "tools/png_writer.h"
+#include "png/png_writer.h"
 #include "tools/psf_font.h"
 #include "tools/screen_capture.h"
 #include "raster/raster.h"
@@ -46,8 +46,8 @@ void write_capture(const std::string& path, const console::Console& screen, cons
   switch (options.format) {
     case CaptureFormat::kPng:
       try {
-        write_file(path, encode_png(raster::render_screen(screen, options.blink, font)), out);
-      } catch (const PngError& e) {
+        write_file(path, png::encode_png(raster::render_screen(screen, options.blink, font)), out);
+      } catch (const png::PngError& e) {
         throw Failure{2, e.what()};
       }
       return;

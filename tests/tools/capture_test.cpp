@@ -19,7 +19,7 @@
 #include "tools/capture_options.h"
 #include "headless/run.h"
 #include "console/key_notation.h"
-#include "tools/png_writer.h"
+#include "png/png_writer.h"
 #include "tools/psf_font.h"
 #include "tools/screen_capture.h"
 #include "raster/font.h"
@@ -34,6 +34,9 @@ using headless::key_as_typed;
 using headless::RunResult;
 using headless::RunSettings;
 using headless::run_headless;
+using png::encode_png;
+using raster::Image;
+using raster::Rgb;
 
 
 // ---------------------------------------------------------------- helpers

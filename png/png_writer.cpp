@@ -1,4 +1,4 @@
-#include "tools/png_writer.h"
+#include "png/png_writer.h"
 
 #include <png.h>
 
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace tools {
+namespace png {
 
 namespace {
 
@@ -94,4 +94,4 @@ void write_png(const std::string& path, const Image& image) {
   if (!written || !closed) throw PngError("cannot write " + path + ": " + std::strerror(written ? errno : write_errno));
 }
 
-}  // namespace tools
+}  // namespace png

@@ -8,7 +8,7 @@
 
 #include "raster/image.h"
 
-namespace tools {
+namespace png {
 
 using raster::Image;
 using raster::Rgb;
@@ -23,4 +23,4 @@ std::string encode_png(const Image& image);
 // Writes the picture as an 8-bit RGB PNG; throws PngError saying why not.
 void write_png(const std::string& path, const Image& image);
 
-}  // namespace tools
+}  // namespace png

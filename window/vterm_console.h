@@ -1,0 +1,52 @@
+// The screen of a module that runs on a pseudo-terminal, read back into a
+// console: libvterm interprets the module's output, and each cell it shows
+// becomes a code page 437 glyph and an attribute of the 16 colours again.
+#pragma once
+
+#include <bitset>
+#include <span>
+
+#include "console/screen.h"
+
+struct VTerm;
+struct VTermScreen;
+
+namespace window {
+
+class VtermConsole {
+ public:
+  // Shows `start` until the module writes over it: the cells the module
+  // never draws keep what was handed over.
+  explicit VtermConsole(const console::Console& start);
+  ~VtermConsole();
+  VtermConsole(const VtermConsole&) = delete;
+  VtermConsole& operator=(const VtermConsole&) = delete;
+
+  // Interprets bytes the module wrote.
+  void feed(std::span<const char> bytes);
+  // Answers the terminal owes the module (to status and attribute queries)
+  // since the last call.
+  std::string take_replies();
+
+  const console::Console& console() const { return console_; }
+
+ private:
+  friend struct VtermCallbacks;
+  void update_cell(int row, int column);
+
+  VTerm* vt_;
+  VTermScreen* screen_;
+  console::Console console_;
+  std::string replies_;
+};
+
+// The palette colour (0-15) nearest to an RGB colour.
+int nearest_palette_colour(int red, int green, int blue);
+
+// The bytes a terminal sends for a key code, such that the terminal key
+// decoder reads exactly that code back: printable characters and control
+// codes as themselves, the others of code page 437 as UTF-8, Esc and 127
+// as unambiguous key sequences, 0 as a function key.
+std::string terminal_bytes_of_key(std::uint8_t key);
+
+}  // namespace window

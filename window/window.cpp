@@ -1,0 +1,422 @@
+#include "window/window.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "console/host_keys.h"
+#include "png/png_writer.h"
+#include "raster/palette.h"
+#include "window/copies.h"
+#include "window/sdl_keys.h"
+
+namespace window {
+
+namespace {
+
+constexpr Size kPicture{raster::kImageWidth, raster::kImageHeight};
+
+bool set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
+std::string sdl_error(const std::string& what) { return what + ": " + SDL_GetError(); }
+
+// Writes bytes to a new file; false, with errno set, when the file exists
+// or cannot be written.
+bool write_new_file(const std::string& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wbx");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int write_errno = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!written) errno = write_errno;
+  return written && closed;
+}
+
+}  // namespace
+
+bool display_available() { return set("DISPLAY") || set("WAYLAND_DISPLAY"); }
+
+std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& error) {
+  if (!display_available()) {
+    error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return nullptr;
+  }
+  // Picture pixels are enlarged as sharp blocks.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = sdl_error("cannot open the display");
+    return nullptr;
+  }
+  int scale = options.scale;
+  if (scale == 0) {
+    SDL_DisplayMode desktop{};
+    scale = SDL_GetDesktopDisplayMode(0, &desktop) == 0
+                ? default_scale(kPicture, Size{desktop.w, desktop.h}, options.aspect)
+                : 1;
+  }
+  const Size size = picture_size(kPicture, scale, options.aspect);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                        size.height, flags);
+  if (window == nullptr) {
+    error = sdl_error("cannot open a window");
+    SDL_Quit();
+    return nullptr;
+  }
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
+  SDL_Texture* texture = renderer == nullptr ? nullptr
+                                             : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24,
+                                                                 SDL_TEXTUREACCESS_STREAMING, kPicture.width,
+                                                                 kPicture.height);
+  if (texture == nullptr) {
+    error = sdl_error("cannot draw in the window");
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return nullptr;
+  }
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  if (!options.aspect) {
+    // Whole-number scaling, centred, by the renderer itself.
+    SDL_RenderSetLogicalSize(renderer, kPicture.width, kPicture.height);
+    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+  }
+  std::unique_ptr<Window> result(new Window(options, window, renderer, texture));
+  SDL_StartTextInput();
+  return result;
+}
+
+Window::Window(const WindowOptions& options, SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture)
+    : options_(options),
+      window_(window),
+      renderer_(renderer),
+      texture_(texture),
+      wake_event_(SDL_RegisterEvents(1)),
+      image_(raster::kImageWidth, raster::kImageHeight),
+      fullscreen_(options.fullscreen),
+      start_(std::chrono::steady_clock::now()) {}
+
+Window::~Window() {
+  if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
+  SDL_DestroyTexture(texture_);
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+void Window::attach(const console::Console& console, const console::Keyboard* keyboard) {
+  console_ = &console;
+  keyboard_ = keyboard;
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0) {
+    // Shown with its first picture, never empty.
+    refresh();
+    SDL_ShowWindow(window_);
+    needs_present_ = true;
+    refresh();
+  }
+}
+
+void Window::play_keys(std::vector<std::uint8_t> keys) {
+  played_ = std::move(keys);
+  next_played_ = 0;
+}
+
+bool Window::wait_for_keys(std::vector<std::uint8_t>& keys) {
+  if (next_played_ < played_.size()) {
+    // Typed so that the keyboard's lock state turns it back into the code
+    // listed.
+    std::uint8_t key = played_[next_played_++];
+    if (keyboard_ != nullptr && keyboard_->flags().caps_lock()) key = console::caps_lock_swap(key);
+    refresh();
+    SDL_PumpEvents();
+    if (SDL_HasEvent(SDL_QUIT)) closed_ = true;
+    if (closed_) return false;
+    keys.push_back(key);
+    return true;
+  }
+  for (;;) {
+    switch (wait(keys)) {
+      case Wake::kKeys: return true;
+      case Wake::kClosed: return false;
+      case Wake::kWoken: break;
+    }
+  }
+}
+
+Window::Wake Window::wait(std::vector<std::uint8_t>& keys, std::optional<std::chrono::milliseconds> at_most) {
+  const auto deadline = at_most ? std::optional(std::chrono::steady_clock::now() + *at_most) : std::nullopt;
+  for (;;) {
+    refresh();
+    if (closed_) return Wake::kClosed;
+    if (!typed_.empty()) {
+      take_typed_keys(keys);
+      return Wake::kKeys;
+    }
+    if (woken_) {
+      woken_ = false;
+      return Wake::kWoken;
+    }
+    int timeout = next_change_ms();
+    if (deadline) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return Wake::kWoken;
+      timeout = timeout < 0 ? static_cast<int>(left.count()) : std::min(timeout, static_cast<int>(left.count()));
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeout) != 0) {
+      handle(event);
+      while (SDL_PollEvent(&event) != 0) handle(event);
+    }
+  }
+}
+
+void Window::wake() {
+  SDL_Event event{};
+  event.type = wake_event_;
+  SDL_PushEvent(&event);
+}
+
+void Window::take_typed_keys(std::vector<std::uint8_t>& keys) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) handle(event);
+  keys.insert(keys.end(), typed_.begin(), typed_.end());
+  typed_.clear();
+}
+
+void Window::handle(const SDL_Event& event) {
+  if (event.type == wake_event_) {
+    woken_ = true;
+    return;
+  }
+  switch (event.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          closed_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          needs_present_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      // The textures lost their pixels: upload again.
+      shown_.reset();
+      enlarged_x_ = enlarged_y_ = 0;
+      break;
+    case SDL_KEYDOWN:
+      handle_key(event.key);
+      break;
+    case SDL_TEXTINPUT: {
+      // Text that came without its key (an input method's).
+      const bool caps = (SDL_GetModState() & KMOD_CAPS) != 0;
+      const std::vector<std::uint8_t> codes = console::host_key_codes({.text = event.text.text, .caps_lock = caps});
+      typed_.insert(typed_.end(), codes.begin(), codes.end());
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Window::handle_key(const SDL_KeyboardEvent& key) {
+  const SDL_Keycode sym = key.keysym.sym;
+  const Uint16 mod = key.keysym.mod;
+  const bool ctrl = (mod & KMOD_CTRL) != 0;
+  const bool alt = (mod & KMOD_ALT) != 0;
+  const bool shift = (mod & KMOD_SHIFT) != 0;
+  const bool caps = (mod & KMOD_CAPS) != 0;
+
+  // SDL sends what a key types as a text event right behind the key's own.
+  std::string text;
+  SDL_Event next;
+  if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT) {
+    SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+    text = next.text.text;
+  }
+
+  if (alt && !ctrl && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) {
+    if (key.repeat == 0) toggle_fullscreen();
+    return;
+  }
+  if (ctrl && shift && !alt && sym == SDLK_c) {
+    if (key.repeat == 0) copy_text();
+    return;
+  }
+  if (ctrl && shift && !alt && sym == SDLK_s) {
+    if (key.repeat == 0) save_picture();
+    return;
+  }
+  // A character key whose text has not come with it: an input method
+  // delivers it later on its own, and a dead key types nothing yet.
+  if (text.empty() && !ctrl && !alt && types_text(sym)) return;
+
+  const KeyNames names = key_names(sym, key.keysym.scancode);
+  const std::vector<std::uint8_t> codes = console::host_key_codes(
+      {.key = names.key, .code = names.code, .text = text, .ctrl = ctrl, .alt = alt, .shift = shift, .caps_lock = caps});
+  typed_.insert(typed_.end(), codes.begin(), codes.end());
+}
+
+void Window::toggle_fullscreen() {
+  fullscreen_ = !fullscreen_;
+  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  needs_present_ = true;
+}
+
+void Window::copy_text() {
+  if (console_ == nullptr) return;
+  if (SDL_SetClipboardText(clipboard_text(*console_).c_str()) == 0) {
+    show_message("screen copied as text");
+  } else {
+    show_message(std::string("cannot copy: ") + SDL_GetError());
+  }
+}
+
+void Window::save_picture() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::string bytes;
+  try {
+    bytes = png::encode_png(image_);
+  } catch (const png::PngError& e) {
+    show_message(std::string("cannot save: ") + e.what());
+    return;
+  }
+  for (int attempt = 1; attempt <= 100; ++attempt) {
+    const std::string name = picture_file_name(local, attempt);
+    if (write_new_file(name, bytes)) {
+      std::error_code ignored;
+      const std::filesystem::path where = std::filesystem::absolute(name, ignored);
+      show_message("saved " + (where.empty() ? name : where.string()));
+      return;
+    }
+    if (errno != EEXIST) {
+      show_message("cannot save " + name + ": " + std::strerror(errno));
+      return;
+    }
+  }
+  show_message("cannot save: too many pictures this second");
+}
+
+void Window::show_message(const std::string& message) {
+  SDL_SetWindowTitle(window_, (std::string(kTitle) + " \xE2\x80\x94 " + message).c_str());
+  message_until_ = std::chrono::steady_clock::now() + kTitleMessageTime;
+}
+
+raster::BlinkPhase Window::phase_now() const {
+  return raster::blink_phase_at(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_));
+}
+
+bool Window::has_blinking_cells() const {
+  if (console_ == nullptr) return false;
+  for (const console::Cell& cell : console_->cells()) {
+    if (console::blinks(cell.attribute) &&
+        console::foreground_of(cell.attribute) != console::background_of(cell.attribute)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int Window::next_change_ms() const {
+  const auto now = std::chrono::steady_clock::now();
+  int timeout = -1;
+  if (has_blinking_cells()) {
+    const auto elapsed = now - start_;
+    const auto next_edge = raster::kBlinkPhase * (elapsed / raster::kBlinkPhase + 1);
+    timeout = static_cast<int>(std::max<std::int64_t>(1, std::chrono::ceil<std::chrono::milliseconds>(next_edge - elapsed).count()));
+  }
+  if (message_until_) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*message_until_ - now).count();
+    const int message_ms = static_cast<int>(std::max<std::int64_t>(0, left));
+    timeout = timeout < 0 ? message_ms : std::min(timeout, message_ms);
+  }
+  return timeout;
+}
+
+void Window::refresh() {
+  if (message_until_ && std::chrono::steady_clock::now() >= *message_until_) {
+    message_until_.reset();
+    SDL_SetWindowTitle(window_, kTitle);
+  }
+  if (console_ == nullptr) return;
+  Shown now;
+  now.cells = console_->cells();
+  now.border = console_->border_colour();
+  now.cursor_visible = console_->cursor_visible();
+  now.cursor = console_->cursor();
+  now.phase = has_blinking_cells() ? phase_now() : raster::BlinkPhase::kVisible;
+  if (!shown_ || *shown_ != now) {
+    raster::render_screen(*console_, now.phase, image_);
+    SDL_UpdateTexture(texture_, nullptr, image_.data(), raster::kImageWidth * 3);
+    shown_ = now;
+    needs_present_ = true;
+    enlarged_x_ = enlarged_y_ = 0;  // the enlarged copy is out of date
+  }
+  if (needs_present_) {
+    draw_frame();
+    needs_present_ = false;
+  }
+}
+
+void Window::draw_frame() {
+  // The area around the picture shows the border colour.
+  const raster::Rgb border = raster::palette_colour(shown_ ? shown_->border : 0);
+  SDL_SetRenderDrawColor(renderer_, border.r, border.g, border.b, 255);
+  SDL_RenderClear(renderer_);
+  if (!options_.aspect) {
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    return;
+  }
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const Placement placement = place_picture(kPicture, Size{width, height}, true);
+  if (enlarged_ == nullptr || enlarged_x_ != placement.prescale_x || enlarged_y_ != placement.prescale_y) {
+    int texture_width = 0, texture_height = 0;
+    if (enlarged_ != nullptr) SDL_QueryTexture(enlarged_, nullptr, nullptr, &texture_width, &texture_height);
+    const int want_width = kPicture.width * placement.prescale_x;
+    const int want_height = kPicture.height * placement.prescale_y;
+    if (enlarged_ == nullptr || texture_width != want_width || texture_height != want_height) {
+      if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
+      enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, want_width,
+                                    want_height);
+      if (enlarged_ != nullptr) SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
+    }
+    if (enlarged_ != nullptr && SDL_SetRenderTarget(renderer_, enlarged_) == 0) {
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      enlarged_x_ = placement.prescale_x;
+      enlarged_y_ = placement.prescale_y;
+    }
+    SDL_SetRenderDrawColor(renderer_, border.r, border.g, border.b, 255);
+    SDL_RenderClear(renderer_);
+  }
+  const SDL_Rect target{placement.rect.x, placement.rect.y, placement.rect.width, placement.rect.height};
+  // Without a target texture the picture is scaled in one step.
+  SDL_RenderCopy(renderer_, enlarged_x_ != 0 ? enlarged_ : texture_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+}  // namespace window

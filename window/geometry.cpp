@@ -20,21 +20,19 @@ int default_scale(Size picture, Size desktop, bool aspect) {
   return scale;
 }
 
-Placement place_picture(Size picture, Size output, bool aspect) {
-  Placement placement;
-  if (!aspect) {
-    const int scale = std::max(1, std::min(output.width / picture.width, output.height / picture.height));
-    placement.prescale_x = placement.prescale_y = scale;
-    placement.rect = {(output.width - picture.width * scale) / 2, (output.height - picture.height * scale) / 2,
-                      picture.width * scale, picture.height * scale};
-    return placement;
+Placement place_shaped_picture(Size picture, Size output) {
+  // The largest whole-number scale whose size fits, or a smaller share of 1.
+  double scale = 0;
+  for (int next = 1;; ++next) {
+    const Size size = picture_size(picture, next, true);
+    if (size.width > output.width || size.height > output.height) break;
+    scale = next;
   }
   const double shaped_height = picture.height * kAspectRowHeight;
-  double scale = std::min(static_cast<double>(output.width) / picture.width, output.height / shaped_height);
-  // Whole columns when the output is at least as wide as the picture.
-  if (scale >= 1.0) scale = std::floor(scale);
+  if (scale == 0) scale = std::min(static_cast<double>(output.width) / picture.width, output.height / shaped_height);
   const int width = std::max(1, static_cast<int>(std::lround(picture.width * scale)));
   const int height = std::max(1, static_cast<int>(std::lround(shaped_height * scale)));
+  Placement placement;
   placement.rect = {(output.width - width) / 2, (output.height - height) / 2, width, height};
   placement.prescale_x = std::max(1, static_cast<int>(std::floor(scale)));
   placement.prescale_y = std::max(1, static_cast<int>(std::ceil(scale * kAspectRowHeight)));

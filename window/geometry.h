@@ -27,20 +27,17 @@ Size picture_size(Size picture, int scale, bool aspect);
 // within kDesktopShare of the desktop's height and within its width.
 int default_scale(Size picture, Size desktop, bool aspect);
 
-// How the picture is drawn into an output area: first enlarged by whole
-// numbers (sharp), then, only with --aspect, smoothly to `rect`.
+// How the picture is drawn with --aspect: first enlarged by whole numbers
+// (sharp), then smoothly to `rect`, the largest 4:3-shaped area that fits
+// the output, centred. When the output is at least as wide as the picture
+// the width is a whole multiple of it, so columns stay exact.
 struct Placement {
-  Rect rect;           // where it lands, centred
-  int prescale_x = 1;  // the whole-number enlargement before that
+  Rect rect;
+  int prescale_x = 1;
   int prescale_y = 1;
   friend bool operator==(const Placement&, const Placement&) = default;
 };
 
-// Without aspect: the largest whole-number scale that fits (1 when none
-// does), centred, so that every picture pixel is a square block. With it:
-// the largest size of the 4:3 shape that fits, at a whole-number width
-// scale when one fits, and the enlargement before the smooth step that
-// keeps columns exact and rows sharp.
-Placement place_picture(Size picture, Size output, bool aspect);
+Placement place_shaped_picture(Size picture, Size output);
 
 }  // namespace window

@@ -187,14 +187,16 @@ int reap(pid_t pid, bool hung_up) {
 
 // Shows the module's screen and types into its terminal until the module
 // ends or the window is closed. Returns the module's exit status.
-int run_session(Window& window, int master, pid_t pid, const console::Console& handed) {
-  VtermConsole screen(handed);
+int run_session(Window& window, int master, pid_t pid, const console::HandOverState& state) {
+  VtermConsole screen(state.console);
   window.attach(screen.console(), nullptr);
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
   bool ended = false;
   {
     PtyReader reader(master, window);
     std::string outbox;  // bytes for the module not yet written
+    // Keys of --keys still to come are typed into the module.
+    for (std::uint8_t key : window.take_played_keys(state.flags)) outbox += terminal_bytes_of_key(key);
     std::string output;
     while (!ended) {
       std::vector<std::uint8_t> keys;
@@ -263,7 +265,7 @@ void PtyLoader::chain(const std::string& path, const console::HandOverState& sta
     reap(pid, false);
     raise_error(code);
   }
-  throw ModuleEnded{run_session(*window_, master, pid, state.console)};
+  throw ModuleEnded{run_session(*window_, master, pid, state)};
 }
 
 }  // namespace window

@@ -130,6 +130,15 @@ void Window::play_keys(std::vector<std::uint8_t> keys) {
   next_played_ = 0;
 }
 
+std::vector<std::uint8_t> Window::take_played_keys(console::KeyboardFlags flags) {
+  std::vector<std::uint8_t> keys;
+  for (; next_played_ < played_.size(); ++next_played_) {
+    const std::uint8_t key = played_[next_played_];
+    keys.push_back(flags.caps_lock() ? console::caps_lock_swap(key) : key);
+  }
+  return keys;
+}
+
 bool Window::wait_for_keys(std::vector<std::uint8_t>& keys) {
   if (next_played_ < played_.size()) {
     // Typed so that the keyboard's lock state turns it back into the code
@@ -392,7 +401,7 @@ void Window::draw_frame() {
   }
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const Placement placement = place_picture(kPicture, Size{width, height}, true);
+  const Placement placement = place_shaped_picture(kPicture, Size{width, height});
   if (enlarged_ == nullptr || enlarged_x_ != placement.prescale_x || enlarged_y_ != placement.prescale_y) {
     int texture_width = 0, texture_height = 0;
     if (enlarged_ != nullptr) SDL_QueryTexture(enlarged_, nullptr, nullptr, &texture_width, &texture_height);

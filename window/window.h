@@ -55,15 +55,14 @@ class Window : public console::KeySource {
             std::optional<std::chrono::milliseconds> at_most = std::nullopt);
   // Ends a wait from another thread.
   void wake();
-  // Keys typed so far that no wait has handed out yet, without waiting.
-  void take_typed_keys(std::vector<std::uint8_t>& keys);
-  bool closed() const { return closed_; }
-
-  // The picture as it is shown now.
-  const raster::Image& picture() const { return image_; }
+  // The keys of play_keys not handed out yet, typed as under the lock
+  // state given; none are left to hand out afterwards.
+  std::vector<std::uint8_t> take_played_keys(console::KeyboardFlags flags);
 
  private:
   Window(const WindowOptions& options, SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture);
+  // Keys typed so far that no wait has handed out yet, without waiting.
+  void take_typed_keys(std::vector<std::uint8_t>& keys);
   void handle(const SDL_Event& event);
   void handle_key(const SDL_KeyboardEvent& key);
   void toggle_fullscreen();

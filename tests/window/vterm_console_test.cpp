@@ -1,0 +1,129 @@
+// The module's screen read back: what the terminal renderer writes for a
+// console, interpreted by libvterm and turned into cells again, must draw
+// the same picture.
+#include "window/vterm_console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "console/key_notation.h"
+#include "headless/run.h"
+#include "raster/raster.h"
+#include "script/program.h"
+#include "terminal/key_decoder.h"
+#include "terminal/renderer.h"
+
+namespace window {
+namespace {
+
+using raster::BlinkPhase;
+
+// The screens of the opening at the waits the keys lead to: title, notice,
+// menu, a blinking colour of the colour test, the distribution notice.
+std::vector<console::Console> opening_screens() {
+  headless::RunSettings settings;
+  settings.keys = console::parse_keys("<enter><enter>T" + std::string(18, ' ') + "QC");
+  settings.keep_wait = [](int) { return true; };
+  std::vector<console::Console> screens;
+  for (const headless::WaitScreen& wait : headless::run_headless(script::run, settings).waits) {
+    screens.push_back(wait.screen);
+  }
+  return screens;
+}
+
+int differing_pixels(const raster::Image& a, const raster::Image& b) {
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) count += a.at(x, y) != b.at(x, y);
+  }
+  return count;
+}
+
+TEST(VtermConsole, RendererOutputReadsBackToTheSamePicture) {
+  const std::vector<console::Console> screens = opening_screens();
+  ASSERT_GE(screens.size(), 24u);
+  for (terminal::BlinkMode mode : {terminal::BlinkMode::kSelf, terminal::BlinkMode::kTerminal}) {
+    terminal::Renderer renderer(terminal::ColourMode::kTrueColour, mode);
+    renderer.set_terminal_size(console::kRows, console::kColumns);
+    // Start from a screen the module never draws over, as after a hand-over.
+    console::Console handed;
+    handed.set_border_colour(3);
+    VtermConsole read_back(handed);
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+      for (BlinkPhase phase : {BlinkPhase::kVisible, BlinkPhase::kHidden}) {
+        const std::string& frame = renderer.frame(screens[i], phase == BlinkPhase::kVisible);
+        read_back.feed(frame);
+        // With the program's own blinking the frame shows the phase; the
+        // terminal's blinking leaves the phase to the display.
+        const BlinkPhase shown = mode == terminal::BlinkMode::kSelf ? BlinkPhase::kVisible : phase;
+        const int differing = differing_pixels(raster::render_screen(read_back.console(), shown),
+                                               raster::render_screen(screens[i], phase));
+        EXPECT_EQ(differing, 0) << "screen at wait " << i + 1 << ", phase " << static_cast<int>(phase)
+                                << (mode == terminal::BlinkMode::kSelf ? " (self)" : " (terminal)");
+        EXPECT_EQ(read_back.console().border_colour(), screens[i].border_colour());
+      }
+    }
+  }
+}
+
+TEST(VtermConsole, HandedOverScreenStaysUntilDrawnOver) {
+  console::Console handed;
+  handed.set_color(14, 4, 2);
+  handed.clear_screen();
+  handed.at(10, 10) = console::Cell{'X', 0x9E};
+  VtermConsole read_back(handed);
+  EXPECT_EQ(read_back.console(), handed);
+
+  // One cell written in 24-bit colour; the rest stays as handed over.
+  read_back.feed(std::string_view("\x1b[1;1H\x1b[38;2;85;255;85;48;2;0;0;170mA"));
+  EXPECT_EQ(read_back.console().at(1, 1), (console::Cell{'A', 0x1A}));
+  EXPECT_EQ(read_back.console().at(10, 10), (console::Cell{'X', 0x9E}));
+  EXPECT_EQ(read_back.console().at(1, 2), handed.at(1, 2));
+
+  // Border colours through the default background, and back to black.
+  read_back.feed(std::string_view("\x1b]11;rgb:aa/55/00\x1b\\"));
+  EXPECT_EQ(read_back.console().border_colour(), 6);
+  read_back.feed(std::string_view("\x1b]11;rgb:ffff/5555/ffff\x07"));
+  EXPECT_EQ(read_back.console().border_colour(), 13);
+  read_back.feed(std::string_view("\x1b]111\x1b\\"));
+  EXPECT_EQ(read_back.console().border_colour(), 0);
+
+  // ANSI colour numbers are PC colours in another order; glyphs of code
+  // page 437 come back as their codes.
+  read_back.feed(std::string_view("\x1b[2;1H\x1b[0;31;46m\xe2\x95\x94\x1b[5;94;41m\xe2\x98\xba"));
+  EXPECT_EQ(read_back.console().at(2, 1), (console::Cell{201, 0x34}));
+  EXPECT_EQ(read_back.console().at(2, 2), (console::Cell{1, 0xC9}));
+}
+
+TEST(VtermConsole, QueriesAreAnswered) {
+  VtermConsole read_back{console::Console()};
+  read_back.feed(std::string_view("\x1b[3;7H\x1b[6n"));
+  EXPECT_EQ(read_back.take_replies(), "\x1b[3;7R");
+  EXPECT_EQ(read_back.take_replies(), "");
+}
+
+TEST(TerminalBytesOfKey, EveryCodeDecodesToItself) {
+  std::string all;
+  std::vector<std::uint8_t> expected;
+  for (int code = 0; code < 256; ++code) {
+    const std::string bytes = terminal_bytes_of_key(static_cast<std::uint8_t>(code));
+    terminal::KeyDecoder decoder;
+    std::vector<std::uint8_t> keys;
+    decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), keys);
+    EXPECT_FALSE(decoder.pending()) << code;
+    EXPECT_EQ(keys, std::vector<std::uint8_t>{static_cast<std::uint8_t>(code)}) << code;
+    all += bytes;
+    expected.push_back(static_cast<std::uint8_t>(code));
+  }
+  // All in one stream, as keys typed ahead arrive: none runs into the next.
+  terminal::KeyDecoder decoder;
+  std::vector<std::uint8_t> keys;
+  decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(all.data()), all.size()), keys);
+  EXPECT_EQ(keys, expected);
+}
+
+}  // namespace
+}  // namespace window

@@ -328,7 +328,9 @@ void Window::save_picture() {
 }
 
 void Window::show_message(const std::string& message) {
-  SDL_SetWindowTitle(window_, (std::string(kTitle) + " \xE2\x80\x94 " + message).c_str());
+  // Plain ASCII around the message: SDL's X11 code drops the UTF-8 title
+  // (the one window managers show) when the C locale cannot convert it.
+  SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + message).c_str());
   message_until_ = std::chrono::steady_clock::now() + kTitleMessageTime;
 }
 

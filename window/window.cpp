@@ -73,41 +73,50 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
   }
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
   if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
-  SDL_Texture* texture = renderer == nullptr ? nullptr
-                                             : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24,
-                                                                 SDL_TEXTUREACCESS_STREAMING, kPicture.width,
-                                                                 kPicture.height);
-  if (texture == nullptr) {
+  std::array<SDL_Texture*, 2> textures{};
+  for (SDL_Texture*& texture : textures) {
+    if (renderer != nullptr) {
+      // 32-bit pixels: the format renderers take without converting.
+      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kPicture.width,
+                                  kPicture.height);
+    }
+  }
+  if (textures[0] == nullptr || textures[1] == nullptr) {
     error = sdl_error("cannot draw in the window");
+    for (SDL_Texture* texture : textures) {
+      if (texture != nullptr) SDL_DestroyTexture(texture);
+    }
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();
     return nullptr;
   }
-  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  for (SDL_Texture* texture : textures) SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
   if (!options.aspect) {
     // Whole-number scaling, centred, by the renderer itself.
     SDL_RenderSetLogicalSize(renderer, kPicture.width, kPicture.height);
     SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
   }
-  std::unique_ptr<Window> result(new Window(options, window, renderer, texture));
+  std::unique_ptr<Window> result(new Window(options, window, renderer, textures));
   SDL_StartTextInput();
   return result;
 }
 
-Window::Window(const WindowOptions& options, SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture)
+Window::Window(const WindowOptions& options, SDL_Window* window, SDL_Renderer* renderer,
+               std::array<SDL_Texture*, 2> textures)
     : options_(options),
       window_(window),
       renderer_(renderer),
-      texture_(texture),
+      textures_(textures),
+      images_{raster::Image(raster::kImageWidth, raster::kImageHeight),
+              raster::Image(raster::kImageWidth, raster::kImageHeight)},
       wake_event_(SDL_RegisterEvents(1)),
-      image_(raster::kImageWidth, raster::kImageHeight),
       fullscreen_(options.fullscreen),
       start_(std::chrono::steady_clock::now()) {}
 
 Window::~Window() {
   if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
-  SDL_DestroyTexture(texture_);
+  for (SDL_Texture* texture : textures_) SDL_DestroyTexture(texture);
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
   SDL_Quit();
@@ -229,7 +238,7 @@ void Window::handle(const SDL_Event& event) {
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       // The textures lost their pixels: upload again.
-      shown_.reset();
+      content_ = {};
       enlarged_x_ = enlarged_y_ = 0;
       break;
     case SDL_KEYDOWN:
@@ -306,7 +315,7 @@ void Window::save_picture() {
   localtime_r(&now, &local);
   std::string bytes;
   try {
-    bytes = png::encode_png(image_);
+    bytes = png::encode_png(images_[static_cast<std::size_t>(shown_phase_)]);
   } catch (const png::PngError& e) {
     show_message(std::string("cannot save: ") + e.what());
     return;
@@ -341,6 +350,8 @@ raster::BlinkPhase Window::phase_now() const {
 
 bool Window::has_blinking_cells() const {
   if (console_ == nullptr) return false;
+  // The cursor blinks with the same phases.
+  if (console_->cursor_visible()) return true;
   for (const console::Cell& cell : console_->cells()) {
     if (console::blinks(cell.attribute) &&
         console::foreground_of(cell.attribute) != console::background_of(cell.attribute)) {
@@ -366,24 +377,66 @@ int Window::next_change_ms() const {
   return timeout;
 }
 
+SDL_Rect Window::changed_area(const Content& before, const Content& after) {
+  const SDL_Rect whole{0, 0, kPicture.width, kPicture.height};
+  if (before.border != after.border) return whole;
+  int top = console::kRows + 1, bottom = 0, left = console::kColumns + 1, right = 0;
+  const auto include = [&](console::Position cell) {
+    top = std::min(top, cell.row);
+    bottom = std::max(bottom, cell.row);
+    left = std::min(left, cell.column);
+    right = std::max(right, cell.column);
+  };
+  for (int row = 1; row <= console::kRows; ++row) {
+    for (int column = 1; column <= console::kColumns; ++column) {
+      const std::size_t i = static_cast<std::size_t>((row - 1) * console::kColumns + (column - 1));
+      if (before.cells[i] != after.cells[i]) include({row, column});
+    }
+  }
+  if (before.cursor_visible != after.cursor_visible || before.cursor != after.cursor) {
+    if (before.cursor_visible) include(before.cursor);
+    if (after.cursor_visible) include(after.cursor);
+  }
+  if (bottom == 0) return whole;
+  return {raster::cell_x(left), raster::cell_y(top), (right - left + 1) * raster::kCellWidth,
+          (bottom - top + 1) * raster::kCellHeight};
+}
+
 void Window::refresh() {
   if (message_until_ && std::chrono::steady_clock::now() >= *message_until_) {
     message_until_.reset();
     SDL_SetWindowTitle(window_, kTitle);
   }
   if (console_ == nullptr) return;
-  Shown now;
+  Content now;
   now.cells = console_->cells();
   now.border = console_->border_colour();
   now.cursor_visible = console_->cursor_visible();
   now.cursor = console_->cursor();
-  now.phase = has_blinking_cells() ? phase_now() : raster::BlinkPhase::kVisible;
-  if (!shown_ || *shown_ != now) {
-    raster::render_screen(*console_, now.phase, image_);
-    SDL_UpdateTexture(texture_, nullptr, image_.data(), raster::kImageWidth * 3);
-    shown_ = now;
+  const raster::BlinkPhase phase = has_blinking_cells() ? phase_now() : raster::BlinkPhase::kVisible;
+  const int index = phase == raster::BlinkPhase::kVisible ? 0 : 1;
+  const auto slot = static_cast<std::size_t>(index);
+  if (!content_[slot] || *content_[slot] != now) {
+    raster::Image& image = images_[slot];
+    raster::render_screen(*console_, phase, image);
+    const SDL_Rect area = content_[slot] ? changed_area(*content_[slot], now) : SDL_Rect{0, 0, kPicture.width, kPicture.height};
+    upload_.resize(static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h));
+    std::size_t i = 0;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+      for (int x = area.x; x < area.x + area.w; ++x) {
+        const raster::Rgb rgb = image.at(x, y);
+        upload_[i++] = static_cast<std::uint32_t>(rgb.r) << 16 | static_cast<std::uint32_t>(rgb.g) << 8 | rgb.b;
+      }
+    }
+    SDL_UpdateTexture(textures_[slot], &area, upload_.data(), area.w * 4);
+    content_[slot] = now;
     needs_present_ = true;
-    enlarged_x_ = enlarged_y_ = 0;  // the enlarged copy is out of date
+    if (index == shown_phase_) enlarged_x_ = enlarged_y_ = 0;  // the enlarged copy is out of date
+  }
+  if (index != shown_phase_) {
+    shown_phase_ = index;
+    needs_present_ = true;
+    enlarged_x_ = enlarged_y_ = 0;
   }
   if (needs_present_) {
     draw_frame();
@@ -393,11 +446,13 @@ void Window::refresh() {
 
 void Window::draw_frame() {
   // The area around the picture shows the border colour.
-  const raster::Rgb border = raster::palette_colour(shown_ ? shown_->border : 0);
+  SDL_Texture* const picture = textures_[static_cast<std::size_t>(shown_phase_)];
+  const auto& content = content_[static_cast<std::size_t>(shown_phase_)];
+  const raster::Rgb border = raster::palette_colour(content ? content->border : 0);
   SDL_SetRenderDrawColor(renderer_, border.r, border.g, border.b, 255);
   SDL_RenderClear(renderer_);
   if (!options_.aspect) {
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderCopy(renderer_, picture, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
     return;
   }
@@ -416,7 +471,7 @@ void Window::draw_frame() {
       if (enlarged_ != nullptr) SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
     }
     if (enlarged_ != nullptr && SDL_SetRenderTarget(renderer_, enlarged_) == 0) {
-      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      SDL_RenderCopy(renderer_, picture, nullptr, nullptr);
       SDL_SetRenderTarget(renderer_, nullptr);
       enlarged_x_ = placement.prescale_x;
       enlarged_y_ = placement.prescale_y;
@@ -426,7 +481,7 @@ void Window::draw_frame() {
   }
   const SDL_Rect target{placement.rect.x, placement.rect.y, placement.rect.width, placement.rect.height};
   // Without a target texture the picture is scaled in one step.
-  SDL_RenderCopy(renderer_, enlarged_x_ != 0 ? enlarged_ : texture_, nullptr, &target);
+  SDL_RenderCopy(renderer_, enlarged_x_ != 0 ? enlarged_ : picture, nullptr, &target);
   SDL_RenderPresent(renderer_);
 }
 

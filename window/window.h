@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -60,7 +61,8 @@ class Window : public console::KeySource {
   std::vector<std::uint8_t> take_played_keys(console::KeyboardFlags flags);
 
  private:
-  Window(const WindowOptions& options, SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture);
+  Window(const WindowOptions& options, SDL_Window* window, SDL_Renderer* renderer,
+         std::array<SDL_Texture*, 2> textures);
   // Keys typed so far that no wait has handed out yet, without waiting.
   void take_typed_keys(std::vector<std::uint8_t>& keys);
   void handle(const SDL_Event& event);
@@ -79,19 +81,28 @@ class Window : public console::KeySource {
   // itself, or -1 for none.
   int next_change_ms() const;
 
-  struct Shown {
+  // What a picture shows, besides its blink phase.
+  struct Content {
     console::Cells cells{};
     int border = -1;
     bool cursor_visible = false;
     console::Position cursor{};
-    raster::BlinkPhase phase = raster::BlinkPhase::kVisible;
-    friend bool operator==(const Shown&, const Shown&) = default;
+    friend bool operator==(const Content&, const Content&) = default;
   };
+  // The part of the picture that differs between two contents.
+  static SDL_Rect changed_area(const Content& before, const Content& after);
 
   WindowOptions options_;
   SDL_Window* window_;
   SDL_Renderer* renderer_;
-  SDL_Texture* texture_;            // the picture, streamed
+  // The picture in each blink phase (visible, hidden), streamed: each is
+  // drawn when its phase is shown and what it shows has changed, and only
+  // the changed part is uploaded.
+  std::array<SDL_Texture*, 2> textures_;
+  std::array<raster::Image, 2> images_;
+  std::array<std::optional<Content>, 2> content_;  // none: not drawn yet
+  int shown_phase_ = 0;
+  std::vector<std::uint32_t> upload_;  // the changed area as 32-bit pixels
   SDL_Texture* enlarged_ = nullptr;  // --aspect: the picture enlarged by whole numbers
   int enlarged_x_ = 0, enlarged_y_ = 0;
   std::uint32_t wake_event_;
@@ -100,8 +111,6 @@ class Window : public console::KeySource {
   std::vector<std::uint8_t> played_;
   std::size_t next_played_ = 0;
   std::vector<std::uint8_t> typed_;
-  raster::Image image_;
-  std::optional<Shown> shown_;  // none: nothing drawn yet
   bool needs_present_ = true;
   bool woken_ = false;
   bool closed_ = false;

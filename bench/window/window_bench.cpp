@@ -1,0 +1,278 @@
+// drevakosh-window-bench: the window's figures against the floor program
+// (an SDL window that only clears to a new colour per key), both on a
+// private X server: key to presented frame, CPU per frame at scale 1 and 3,
+// CPU while the menu waits, start to first frame, peak memory.
+//
+// Key to frame: an X test extension key press goes in, and the time runs
+// until the window's pixels in a band across the picture change (polled
+// with XGetImage). CPU is the scheduler's run time of every thread of the
+// program (and of the X server, which draws what the program presents).
+// Options: --keys N (key presses per run, default 150), --idle-seconds S
+// (default 10), --strict (exit status 1 when a target is missed).
+// GoogleTest is not used here; the X server pieces are the tests' own.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/window_e2e/x_server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using window_e2e::WindowProgram;
+using window_e2e::XServer;
+
+struct Options {
+  int keys = 150;
+  int idle_seconds = 10;
+  bool strict = false;
+};
+
+// CPU time of every thread of a process so far, in nanoseconds, from the
+// scheduler's own accounting.
+double cpu_ns(pid_t pid) {
+  double total = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream in(task.path() / "schedstat");
+    double run_ns = 0;
+    if (in >> run_ns) total += run_ns;
+  }
+  return total;
+}
+
+// The most memory the process has held (VmHWM), in KiB.
+long peak_rss_kib(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+double percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t index = std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())));
+  return values[index];
+}
+
+void press(Display* display, KeySym key) {
+  const KeyCode code = XKeysymToKeycode(display, key);
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XFlush(display);
+}
+
+// A band across the picture's row 15 at a scale: the colour test's line,
+// blank on the menu.
+struct Band {
+  int x, y, width, height;
+};
+Band band_at(int scale) { return {16 * scale, (16 + 14 * 16) * scale, 720 * scale, 16 * scale}; }
+
+struct KeyRun {
+  std::vector<double> latency_ms;
+  double program_cpu_us_per_frame = 0;
+  double server_cpu_us_per_frame = 0;
+  long peak_rss_kib = 0;
+  std::string problem;
+};
+
+// Presses keys into the program and times each until the band changes. For
+// drevakosh-window the keys go round the colour test: T from the menu,
+// thirteen colours with Space, Q back to the menu; the floor changes colour
+// on each.
+KeyRun run_keys(WindowProgram& program, pid_t server, int scale, int count) {
+  KeyRun run;
+  auto* display = static_cast<Display*>(program.connection());
+  const Band band = band_at(scale);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const double program_start = cpu_ns(program.pid());
+  const double server_start = cpu_ns(server);
+  for (int i = 0; i < count; ++i) {
+    const int step = i % 15;
+    const KeySym key = step == 0 ? XK_t : step == 14 ? XK_q : XK_space;
+    const raster::Image before = program.grab(band.x, band.y, band.width, band.height);
+    const auto start = Clock::now();
+    press(display, key);
+    bool changed = false;
+    while (!changed && Clock::now() - start < std::chrono::seconds(2)) {
+      changed = !(program.grab(band.x, band.y, band.width, band.height) == before);
+    }
+    const auto end = Clock::now();
+    if (!changed) {
+      run.problem = "a key showed no change within 2 s";
+      return run;
+    }
+    run.latency_ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  run.program_cpu_us_per_frame = (cpu_ns(program.pid()) - program_start) / 1000.0 / count;
+  run.server_cpu_us_per_frame = (cpu_ns(server) - server_start) / 1000.0 / count;
+  run.peak_rss_kib = peak_rss_kib(program.pid());
+  return run;
+}
+
+// Milliseconds from starting the program to its first picture: a pixel
+// inside the title screen's box shows the text screen's blue (the floor
+// shows nothing else).
+double start_to_first_frame_ms(const XServer& server, const std::vector<std::string>& argv,
+                               const std::string& directory) {
+  const auto start = Clock::now();
+  WindowProgram program(server, argv, directory, true);
+  const raster::Rgb blue{0x00, 0x00, 0xAA};
+  while (Clock::now() - start < std::chrono::seconds(10)) {
+    const raster::Image middle = program.grab(300, 100, 1, 1);
+    if (middle.width() == 1 && middle.at(0, 0) == blue) break;
+  }
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::string format(const char* pattern, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, pattern, value);
+  return text;
+}
+
+struct Row {
+  std::string figure, ours, floor, ratio, target, holds;
+};
+
+void print(const std::vector<Row>& rows) {
+  std::vector<std::size_t> widths(6, 0);
+  std::vector<Row> all = {{"figure", "drevakosh-window", "floor", "ratio", "target", "holds"}};
+  all.insert(all.end(), rows.begin(), rows.end());
+  for (const Row& row : all) {
+    const std::string* cells[] = {&row.figure, &row.ours, &row.floor, &row.ratio, &row.target, &row.holds};
+    for (std::size_t i = 0; i < 6; ++i) widths[i] = std::max(widths[i], cells[i]->size());
+  }
+  for (const Row& row : all) {
+    const std::string* cells[] = {&row.figure, &row.ours, &row.floor, &row.ratio, &row.target, &row.holds};
+    std::string line;
+    for (std::size_t i = 0; i < 6; ++i) {
+      line += *cells[i] + std::string(widths[i] - cells[i]->size() + 2, ' ');
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    std::puts(line.c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.starts_with("--keys=")) options.keys = std::max(15, std::atoi(arg.c_str() + 7));
+    else if (arg.starts_with("--idle-seconds=")) options.idle_seconds = std::max(1, std::atoi(arg.c_str() + 15));
+    else if (arg == "--strict") options.strict = true;
+    else {
+      std::fprintf(stderr, "usage: drevakosh-window-bench [--keys=N] [--idle-seconds=S] [--strict]\n");
+      return 2;
+    }
+  }
+  const std::string window_program = window_e2e::build_dir() + "/drevakosh-window";
+  const std::string floor_program = DREVAKOSH_FLOOR_WINDOW;
+  std::printf("drevakosh-window against the floor (an SDL window that clears to a new colour per key),\n"
+              "on Xvfb with openbox; %d key presses a run, %d s idle.\n",
+              options.keys, options.idle_seconds);
+  std::fflush(stdout);
+
+  try {
+    XServer server(2560, 1440);
+    const pid_t server_pid = server.server_pid();
+    const std::string directory = window_e2e::make_temporary_directory();
+
+    KeyRun ours[2], floor[2];
+    const int scales[2] = {1, 3};
+    for (int i = 0; i < 2; ++i) {
+      const std::string scale = std::to_string(scales[i]);
+      {
+        WindowProgram program(server, {window_program, "--scale", scale, "--keys", "<enter><enter>"}, directory,
+                              true);
+        ours[i] = run_keys(program, server_pid, scales[i], options.keys);
+      }
+      {
+        WindowProgram program(server, {floor_program, "--scale", scale}, directory, true);
+        floor[i] = run_keys(program, server_pid, scales[i], options.keys);
+      }
+    }
+
+    // The menu waits with its title blinking: the program wakes at each
+    // blink edge and draws the picture anew.
+    double idle_ours = 0, idle_server = 0;
+    {
+      WindowProgram program(server, {window_program, "--scale", "1", "--keys", "<enter><enter>"}, directory, true);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      const double program_start = cpu_ns(program.pid());
+      const double server_start = cpu_ns(server_pid);
+      std::this_thread::sleep_for(std::chrono::seconds(options.idle_seconds));
+      idle_ours = (cpu_ns(program.pid()) - program_start) / 1e9 / options.idle_seconds * 100.0;
+      idle_server = (cpu_ns(server_pid) - server_start) / 1e9 / options.idle_seconds * 100.0;
+    }
+
+    std::vector<double> start_ours, start_floor;
+    for (int i = 0; i < 5; ++i) {
+      start_ours.push_back(start_to_first_frame_ms(server, {window_program, "--scale", "1"}, directory));
+      start_floor.push_back(start_to_first_frame_ms(server, {floor_program, "--scale", "1"}, directory));
+    }
+    std::filesystem::remove_all(directory);
+
+    std::vector<Row> rows;
+    int missed = 0;
+    const auto target = [&](const std::string& figure, double ours_value, double floor_value, const char* unit,
+                            double limit) {
+      const double ratio = ours_value / floor_value;
+      const bool holds = ratio <= limit;
+      missed += holds ? 0 : 1;
+      rows.push_back({figure, format("%.2f ", ours_value) + unit, format("%.2f ", floor_value) + unit,
+                      format("%.2f", ratio), "<= " + format("%.2f", limit), holds ? "yes" : "NO"});
+    };
+    const auto info = [&](const std::string& figure, double ours_value, double floor_value, const char* unit) {
+      rows.push_back({figure, format("%.1f ", ours_value) + unit, format("%.1f ", floor_value) + unit,
+                      format("%.2f", ours_value / floor_value), "-", ""});
+    };
+    for (int i = 0; i < 2; ++i) {
+      if (!ours[i].problem.empty() || !floor[i].problem.empty()) {
+        rows.push_back({"scale " + std::to_string(scales[i]), ours[i].problem, floor[i].problem, "-", "-", "n/a"});
+        ++missed;
+        continue;
+      }
+      const std::string at = " (scale " + std::to_string(scales[i]) + ")";
+      target("key to frame p50" + at, percentile(ours[i].latency_ms, 0.5), percentile(floor[i].latency_ms, 0.5),
+             "ms", 1.5);
+      target("key to frame p95" + at, percentile(ours[i].latency_ms, 0.95), percentile(floor[i].latency_ms, 0.95),
+             "ms", 1.5);
+      info("CPU per frame, program" + at, ours[i].program_cpu_us_per_frame, floor[i].program_cpu_us_per_frame, "us");
+      info("CPU per frame, X server" + at, ours[i].server_cpu_us_per_frame, floor[i].server_cpu_us_per_frame, "us");
+    }
+    const bool idle_holds = idle_ours < 1.0;
+    missed += idle_holds ? 0 : 1;
+    rows.push_back({"CPU while the menu waits", format("%.2f %% of a core", idle_ours), "-", "-", "< 1 %",
+                    idle_holds ? "yes" : "NO"});
+    rows.push_back({"X server CPU meanwhile", format("%.2f %% of a core", idle_server), "-", "-", "-", ""});
+    info("start to first frame (median of 5)", percentile(start_ours, 0.5), percentile(start_floor, 0.5), "ms");
+    info("peak memory (VmHWM)", static_cast<double>(ours[0].peak_rss_kib) / 1024.0,
+         static_cast<double>(floor[0].peak_rss_kib) / 1024.0, "MiB");
+    print(rows);
+    return options.strict && missed > 0 ? 1 : 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "drevakosh-window-bench: %s\n", e.what());
+    return 2;
+  }
+}

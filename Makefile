@@ -4,12 +4,12 @@
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-BUILD_PACKAGES := cmake make g++ pkg-config libpng-dev
-TEST_PACKAGES := $(BUILD_PACKAGES) ninja-build googletest libgtest-dev libvterm-dev console-data
-BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev libncurses-dev
+BUILD_PACKAGES := cmake make g++ pkg-config libpng-dev libsdl2-dev libvterm-dev
+TEST_PACKAGES := $(BUILD_PACKAGES) ninja-build googletest libgtest-dev console-data xvfb openbox xdotool libx11-dev
+BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev libncurses-dev libxtst-dev
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang-14 libclang-rt-14-dev
 
-.PHONY: all build play test bench fuzz screenshots clean deps-build deps-test deps-bench deps-fuzz
+.PHONY: all build play play-window test bench fuzz screenshots clean deps-build deps-test deps-bench deps-fuzz
 
 all: build
 
@@ -22,7 +22,7 @@ configure = $(if $(wildcard build/CMakeCache.txt),,cmake --preset default $(call
 
 # The programs and the example module; tests, benchmarks and fuzz targets
 # are built by `make test`, `make bench` and `make fuzz`.
-PROGRAMS := drevakosh drevakosh-capture drevakosh-pack game-module-file
+PROGRAMS := drevakosh drevakosh-window drevakosh-capture drevakosh-pack game-module-file
 
 build: deps-build
 	$(configure)
@@ -30,6 +30,10 @@ build: deps-build
 
 play: build
 	./build/drevakosh
+
+# The same in a window of its own, with the exact picture (needs a display).
+play-window: build
+	./build/drevakosh-window
 
 test: deps-test
 	cmake --preset ci $(call generator,build)
@@ -42,8 +46,9 @@ test: deps-test
 bench: deps-bench
 	$(configure)
 	cmake build -DDREVAKOSH_BENCH=ON >/dev/null
-	cmake --build build -j $(JOBS) --target drevakosh-bench
+	cmake --build build -j $(JOBS) --target drevakosh-bench drevakosh-window-bench
 	./build/bench/drevakosh-bench
+	./build/bench/drevakosh-window-bench
 
 # The README's pictures: each screen captured at its key wait with the
 # clock at noon. The story path is "Y" at the menu, then one key per page:

@@ -23,3 +23,9 @@ expect(script uses_terminal.cpp fails "terminal/terminal.h")
 expect(console uses_raster.cpp fails "raster/raster.h")
 expect(raster uses_terminal.cpp fails "terminal/terminal.h")
 expect(terminal uses_script.cpp fails "script/program.h")
+# The window layer, where it is built: the terminal only for the hand-over,
+# never the script.
+if(EXISTS ${LAYERS}/window)
+  expect(window uses_terminal.cpp compiles "")
+  expect(window uses_script.cpp fails "script/program.h")
+endif()

@@ -9,10 +9,7 @@
 #include <vector>
 
 #include "console/keyboard.h"
-#include "console/key_notation.h"
-#include "headless/run.h"
 #include "raster/raster.h"
-#include "script/program.h"
 #include "terminal/key_decoder.h"
 #include "terminal/renderer.h"
 
@@ -21,15 +18,21 @@ namespace {
 
 using raster::BlinkPhase;
 
-// The screens of the opening at the waits the keys lead to: title, notice,
-// menu, a blinking colour of the colour test, the distribution notice.
-std::vector<console::Console> opening_screens() {
-  headless::RunSettings settings;
-  settings.keys = console::parse_keys("<enter><enter>T" + std::string(18, ' ') + "QC");
-  settings.keep_wait = [](int) { return true; };
+// Screens that hold every glyph in every attribute, blinking or not, each
+// with another border colour.
+std::vector<console::Console> test_screens() {
   std::vector<console::Console> screens;
-  for (const headless::WaitScreen& wait : headless::run_headless(script::run, settings).waits) {
-    screens.push_back(wait.screen);
+  for (int n = 0; n < 24; ++n) {
+    console::Console screen;
+    for (int row = 1; row <= console::kRows; ++row) {
+      for (int column = 1; column <= console::kColumns; ++column) {
+        const int i = (row - 1) * console::kColumns + (column - 1) + n * 2000;
+        screen.at(row, column) =
+            console::Cell{static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>((i / 256 + i * 7) % 256)};
+      }
+    }
+    screen.set_border_colour(n % 16);
+    screens.push_back(screen);
   }
   return screens;
 }
@@ -43,8 +46,7 @@ int differing_pixels(const raster::Image& a, const raster::Image& b) {
 }
 
 TEST(VtermConsole, RendererOutputReadsBackToTheSamePicture) {
-  const std::vector<console::Console> screens = opening_screens();
-  ASSERT_GE(screens.size(), 24u);
+  const std::vector<console::Console> screens = test_screens();
   for (terminal::BlinkMode mode : {terminal::BlinkMode::kSelf, terminal::BlinkMode::kTerminal}) {
     terminal::Renderer renderer(terminal::ColourMode::kTrueColour, mode);
     renderer.set_terminal_size(console::kRows, console::kColumns);
@@ -61,7 +63,7 @@ TEST(VtermConsole, RendererOutputReadsBackToTheSamePicture) {
         const BlinkPhase shown = mode == terminal::BlinkMode::kSelf ? BlinkPhase::kVisible : phase;
         const int differing = differing_pixels(raster::render_screen(read_back.console(), shown),
                                                raster::render_screen(screens[i], phase));
-        EXPECT_EQ(differing, 0) << "screen at wait " << i + 1 << ", phase " << static_cast<int>(phase)
+        EXPECT_EQ(differing, 0) << "screen " << i << ", phase " << static_cast<int>(phase)
                                 << (mode == terminal::BlinkMode::kSelf ? " (self)" : " (terminal)");
         EXPECT_EQ(read_back.console().border_colour(), screens[i].border_colour());
       }

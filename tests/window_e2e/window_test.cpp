@@ -317,6 +317,54 @@ TEST_F(WindowTest, SavesThePictureAndSaysWhere) {
   EXPECT_GE(wait_for_picture(*program, menu, {}, "menu-after-save"), 0);
 }
 
+TEST_F(WindowTest, CopiesTheScreenAsText) {
+  auto program = start({"--scale", "1", "--keys", kToMenu});
+  ASSERT_GE(wait_for_picture(*program, captures_at(kToMenu, 3), {}, "menu"), 0);
+  ASSERT_TRUE(program->keys({"ctrl+shift+c"}));
+  std::optional<std::string> text;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!text && std::chrono::steady_clock::now() < deadline) {
+    text = program->clipboard();
+    if (!text) std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_TRUE(text.has_value()) << "nothing on the clipboard";
+  // The capture tool's text of the same screen, each line without its
+  // trailing blanks.
+  const std::string path = directory_ + "/menu.txt";
+  ASSERT_EQ(run({build_dir() + "/drevakosh-capture", "--keys", kToMenu, "--wait", "3", "-o", path},
+                {"PATH=/usr/bin:/bin"}),
+            0);
+  std::istringstream lines(read_file(path));
+  std::string expected;
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    expected += line + "\n";
+  }
+  EXPECT_EQ(count, 25);
+  EXPECT_EQ(*text, expected);
+  EXPECT_NE(text->find("WOULD YOU LIKE TO SEE THE INTRODUCTION (Y/N)"), std::string::npos);
+}
+
+TEST_F(WindowTest, AHeldKeyRepeats) {
+  auto program = start({"--scale", "1", "--keys", kToMenu + "T"});
+  ASSERT_GE(wait_for_picture(*program, captures_at(kToMenu + "T", 4), {}, "colour-test"), 0);
+  // Held past the X server's repeat delay (660 ms at 25 a second): the
+  // colour test moves on by more than one code.
+  ASSERT_EQ(run({"/usr/bin/xdotool", "keydown", "space", "sleep", "1.2", "keyup", "space"}, server_->environment()),
+            0);
+  std::this_thread::sleep_for(300ms);
+  std::vector<Image> later;
+  for (int wait = 5; wait <= 20; ++wait) {
+    for (Image& image : captures_at(kToMenu + "T" + std::string(static_cast<std::size_t>(wait - 4), ' '), wait)) {
+      later.push_back(std::move(image));
+    }
+  }
+  const int shown = wait_for_picture(*program, later, {}, "repeated", 2s);
+  ASSERT_GE(shown, 0);
+  EXPECT_GE(5 + shown / 2, 7) << "the key went on only " << 1 + shown / 2 << " time(s)";
+}
+
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatusOne) {
   const std::string directory = make_temporary_directory();
   const int status = run({"/bin/sh", "-c", build_dir() + "/drevakosh-window 2>err.txt"}, {"PATH=/usr/bin:/bin"},

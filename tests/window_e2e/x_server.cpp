@@ -344,6 +344,40 @@ bool WindowProgram::running() {
   return done == 0;
 }
 
+std::optional<std::string> WindowProgram::clipboard() const {
+  auto* display = static_cast<Display*>(display_);
+  const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  const Atom target = XInternAtom(display, "DREVAKOSH_TEST_PASTE", False);
+  if (XGetSelectionOwner(display, clipboard) == 0) return std::nullopt;
+  // The owner writes the text into a property of a window of ours.
+  const ::Window requestor = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XConvertSelection(display, clipboard, utf8, target, requestor, CurrentTime);
+  XFlush(display);
+  std::optional<std::string> text;
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (!text && Clock::now() < deadline) {
+    XEvent event;
+    if (XCheckTypedWindowEvent(display, requestor, SelectionNotify, &event) == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    if (event.xselection.property == 0) break;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, requestor, target, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr) {
+      text = std::string(reinterpret_cast<const char*>(data), count);
+    }
+    if (data != nullptr) XFree(data);
+  }
+  XDestroyWindow(display, requestor);
+  return text;
+}
+
 std::string WindowProgram::error_output() const {
   std::ifstream in(directory_ + "/window.err");
   std::stringstream text;

@@ -81,6 +81,9 @@ class WindowProgram {
   bool running();
   // What it wrote to standard error.
   std::string error_output() const;
+  // The text on the clipboard (the CLIPBOARD selection as UTF-8), or none
+  // when nobody holds it.
+  std::optional<std::string> clipboard() const;
 
  private:
   void start(std::vector<std::string> argv);

@@ -248,7 +248,7 @@ TEST_F(WindowTest, HandOverShowsTheModulesScreenAndItsEndEndsTheProgram) {
 
   // A key for the module: it ends, and the program with it.
   ASSERT_TRUE(program->keys({"x"}));
-  EXPECT_EQ(program->wait_exit(10s), 0);
+  EXPECT_EQ(program->wait_exit(10s), 0) << program->error_output();
 }
 
 TEST_F(WindowTest, HandOverPassesTheKeyboardAndKeysTypedAheadAndTypesIntoTheModule) {

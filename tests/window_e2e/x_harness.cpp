@@ -122,7 +122,11 @@ int wait_for_picture(WindowProgram& program, const std::vector<Image>& expected,
   std::filesystem::create_directories(folder);
   std::ostringstream message;
   message << name << ": the window never showed the expected picture";
-  if (!program.running()) message << " (the program ended)";
+  if (!program.running()) {
+    message << " (the program ended with status " << program.wait_exit(std::chrono::milliseconds(0)).value_or(-1)
+            << ")";
+  }
+  if (const std::string errors = program.error_output(); !errors.empty()) message << "\n  its errors: " << errors;
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const Difference difference = compare(last, expected[i], placement, surround);
     message << "\n  against expected picture " << i << ": " << difference.pixels << " picture pixels differ, "

@@ -246,7 +246,13 @@ void WindowProgram::start(std::vector<std::string> argv) {
     window_ = find_window_of(display, DefaultRootWindow(display), pid_atom, pid_);
     if (window_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  if (window_ == 0) throw std::runtime_error("the window did not appear: " + error_output());
+  if (window_ == 0) {
+    std::ifstream wchan("/proc/" + std::to_string(pid_) + "/wchan");
+    std::string waiting_in;
+    wchan >> waiting_in;
+    throw std::runtime_error("the window did not appear (the program " +
+                             (running() ? "is waiting in " + waiting_in : "has ended") + "): " + error_output());
+  }
   // Keys go to the focused window.
   run({"/usr/bin/xdotool", "windowactivate", "--sync", std::to_string(window_)}, server_->environment());
 }

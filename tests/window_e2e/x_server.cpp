@@ -208,6 +208,11 @@ XServer::~XServer() {
 std::vector<std::string> XServer::environment() const {
   std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "DISPLAY=" + display_};
   if (const char* home = std::getenv("HOME")) env.push_back(std::string("HOME=") + home);
+  // In a sanitizer build the leak check is off for the programs started
+  // here: SDL unloads the libraries it opened (the GL driver, D-Bus) before
+  // the check runs, and what they keep for the process's lifetime cannot
+  // be told from the program's own. Every other check stays on.
+  env.push_back("ASAN_OPTIONS=detect_leaks=0");
   return env;
 }
 

@@ -1,7 +1,8 @@
 // drevakosh-window-bench: the window's figures against the floor program
 // (an SDL window that only clears to a new colour per key), both on a
-// private X server: key to presented frame, CPU per frame at scale 1 and 3,
-// CPU while the menu waits, start to first frame, peak memory.
+// private X server: key to presented frame, CPU per frame at scale 1 and 3
+// (per key, and for a full repaint of the window code driven in this
+// process), CPU while the menu waits, start to first frame, peak memory.
 //
 // Key to frame: an X test extension key press goes in, and the time runs
 // until the window's pixels in a band across the picture change (polled
@@ -9,7 +10,7 @@
 // program (and of the X server, which draws what the program presents).
 // Options: --keys N (key presses per run, default 150), --idle-seconds S
 // (default 10), --strict (exit status 1 when a target is missed).
-// GoogleTest is not used here; the X server pieces are the tests' own.
+// The X server pieces are those of the window's end-to-end tests.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -21,13 +22,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
+#include "console/screen.h"
 #include "tests/window_e2e/x_server.h"
+#include "window/window.h"
 
 namespace {
 
@@ -128,6 +134,65 @@ KeyRun run_keys(WindowProgram& program, pid_t server, int scale, int count) {
   return run;
 }
 
+double own_cpu_us() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+// A screen whose every cell, and the border, differ from those of the
+// screen of the other parity.
+console::Console full_screen(int parity) {
+  console::Console screen;
+  for (int row = 1; row <= console::kRows; ++row) {
+    for (int column = 1; column <= console::kColumns; ++column) {
+      const int i = row * console::kColumns + column;
+      screen.at(row, column) = console::Cell{static_cast<std::uint8_t>(33 + (i + parity) % 90),
+                                             static_cast<std::uint8_t>(parity == 0 ? 0x1E : 0x4F)};
+    }
+  }
+  screen.set_border_colour(parity == 0 ? 1 : 4);
+  return screen;
+}
+
+struct RepaintFigures {
+  double program_us = 0;  // this process: drawing, upload, the renderer
+  double server_us = 0;   // the X server showing it
+  std::string problem;
+};
+
+// CPU per frame when every cell changes: the window code itself, driven in
+// this process, alternating two screens that differ everywhere.
+RepaintFigures full_repaint(const XServer& server, int scale, int frames) {
+  RepaintFigures figures;
+  setenv("DISPLAY", server.display().c_str(), 1);
+  window::WindowOptions options;
+  options.scale = scale;
+  std::string error;
+  std::unique_ptr<window::Window> shown = window::Window::open(options, error);
+  if (!shown) {
+    figures.problem = error;
+    return figures;
+  }
+  const console::Console screens[2] = {full_screen(0), full_screen(1)};
+  console::Console screen = screens[0];
+  shown->attach(screen, nullptr);
+  std::vector<std::uint8_t> keys;
+  // A wait that ends at once draws and presents what changed.
+  const auto show = [&](int i) {
+    screen = screens[i % 2];
+    shown->wait(keys, std::chrono::milliseconds(0));
+  };
+  for (int i = 0; i < 20; ++i) show(i);
+  const double program_start = own_cpu_us();
+  const double server_start = cpu_ns(server.server_pid());
+  for (int i = 0; i < frames; ++i) show(i);
+  figures.program_us = (own_cpu_us() - program_start) / frames;
+  figures.server_us = (cpu_ns(server.server_pid()) - server_start) / 1000.0 / frames;
+  return figures;
+}
+
 // Milliseconds from starting the program to its first picture: a pixel
 // inside the title screen's box shows the text screen's blue (the floor
 // shows nothing else).
@@ -213,6 +278,9 @@ int main(int argc, char** argv) {
       }
     }
 
+    RepaintFigures repaint[2];
+    for (int i = 0; i < 2; ++i) repaint[i] = full_repaint(server, scales[i], options.keys);
+
     // The menu waits with its title blinking: the program wakes at each
     // blink edge and draws the picture anew.
     double idle_ours = 0, idle_server = 0;
@@ -258,8 +326,18 @@ int main(int argc, char** argv) {
              "ms", 1.5);
       target("key to frame p95" + at, percentile(ours[i].latency_ms, 0.95), percentile(floor[i].latency_ms, 0.95),
              "ms", 1.5);
-      info("CPU per frame, program" + at, ours[i].program_cpu_us_per_frame, floor[i].program_cpu_us_per_frame, "us");
-      info("CPU per frame, X server" + at, ours[i].server_cpu_us_per_frame, floor[i].server_cpu_us_per_frame, "us");
+      info("CPU per key's frame, program" + at, ours[i].program_cpu_us_per_frame, floor[i].program_cpu_us_per_frame,
+           "us");
+      info("CPU per key's frame, X server" + at, ours[i].server_cpu_us_per_frame, floor[i].server_cpu_us_per_frame,
+           "us");
+      if (!repaint[i].problem.empty()) {
+        rows.push_back({"CPU per full repaint" + at, repaint[i].problem, "-", "-", "-", "n/a"});
+      } else {
+        rows.push_back({"CPU per full repaint, window code" + at, format("%.1f us", repaint[i].program_us), "-", "-",
+                        "-", ""});
+        rows.push_back({"CPU per full repaint, X server" + at, format("%.1f us", repaint[i].server_us), "-", "-", "-",
+                        ""});
+      }
     }
     const bool idle_holds = idle_ours < 1.0;
     missed += idle_holds ? 0 : 1;

@@ -5,8 +5,9 @@
 
 #include <cstdint>
 #include <exception>
-#include <source_location>
 #include <string_view>
+
+#include "console/compat.h"
 
 namespace console {
 

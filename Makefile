@@ -5,11 +5,11 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 BUILD_PACKAGES := cmake make g++ pkg-config libpng-dev
-TEST_PACKAGES := $(BUILD_PACKAGES) ninja-build googletest libgtest-dev libvterm-dev console-data
+TEST_PACKAGES := $(BUILD_PACKAGES) ninja-build googletest libgtest-dev libvterm-dev console-data emscripten nodejs
 BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev libncurses-dev
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang-14 libclang-rt-14-dev
 
-.PHONY: all build play test bench fuzz screenshots clean deps-build deps-test deps-bench deps-fuzz
+.PHONY: all build play test test-web bench fuzz screenshots clean deps-build deps-test deps-bench deps-fuzz
 
 all: build
 
@@ -38,6 +38,14 @@ test: deps-test
 	cmake --preset asan $(call generator,build-asan)
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
+	$(MAKE) --no-print-directory test-web
+
+# The WebAssembly build: the console's tests compiled to wasm, run under node.
+test-web: deps-test
+	mkdir -p build-web/tmp
+	cmake --preset emscripten >/dev/null
+	cmake --build --preset emscripten -j $(JOBS) --target console_tests
+	ctest --preset emscripten
 
 bench: deps-bench
 	$(configure)
@@ -81,7 +89,7 @@ fuzz: deps-fuzz
 	done
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-web
 
 deps-build:
 	@./tools/ensure-packages $(BUILD_PACKAGES)

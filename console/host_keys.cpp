@@ -1,0 +1,163 @@
+#include "console/host_keys.h"
+
+#include <algorithm>
+#include <array>
+
+#include "console/cp437.h"
+
+namespace console {
+namespace {
+
+constexpr std::uint8_t kNoCharacter = 0;
+constexpr std::uint8_t kEnter = 13, kTab = 9, kBackspace = 8, kEscape = 27;
+
+// The code points of UTF-8 text; a byte that does not begin a well-formed
+// character is skipped.
+std::vector<char32_t> code_points(std::string_view utf8) {
+  std::vector<char32_t> out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    std::size_t length = 0;
+    char32_t cp = 0;
+    if (lead < 0x80) {
+      length = 1;
+      cp = lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      cp = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      cp = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      cp = lead & 0x07u;
+    }
+    bool ok = length > 0 && i + length <= utf8.size();
+    for (std::size_t k = 1; ok && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(utf8[i + k]);
+      ok = (next & 0xC0) == 0x80;
+      cp = (cp << 6) | (next & 0x3Fu);
+    }
+    // Overlong forms, surrogates and values beyond Unicode are no characters.
+    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ok && (cp < smallest[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) ok = false;
+    if (!ok) {
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += length;
+  }
+  return out;
+}
+
+// The letter in the other case, for the scripts whose letters have a glyph
+// in code page 437 (Latin and Greek); anything else as it is.
+char32_t swap_case(char32_t c) {
+  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 'a';
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;  // À-Þ, not ×
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;  // à-þ, not ÷
+  if (c == 0xFF) return 0x178;                                 // ÿ Ÿ
+  if (c == 0x178) return 0xFF;
+  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 0x20;  // Α-Ω
+  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 0x20;  // α-ω, not final ς
+  return c;
+}
+
+std::uint8_t code_of_character(char32_t c) {
+  if (c < 0x80) return static_cast<std::uint8_t>(c == 0x7F ? kBackspace : c);
+  const int glyph = cp437_from_unicode(c);
+  return glyph < 0 ? kNoCharacter : static_cast<std::uint8_t>(glyph);
+}
+
+// Keys that give nothing when pressed alone.
+bool gives_nothing(std::string_view key) {
+  static constexpr std::array<std::string_view, 20> kSilent = {
+      "Shift",  "Control",    "Alt",    "AltGraph", "Meta",    "OS",      "Super",
+      "Hyper",  "Fn",         "FnLock", "CapsLock", "NumLock", "ScrollLock", "Symbol",
+      "SymbolLock", "Dead",   "Process", "Compose", "Unidentified", ""};
+  return std::find(kSilent.begin(), kSilent.end(), key) != kSilent.end();
+}
+
+// The keypad as in cursor mode, identified by its physical key: the digits
+// and the point are cursor and editing keys; Enter and the operators keep
+// their characters unless Ctrl or Alt is held.
+std::vector<std::uint8_t> keypad_codes(std::string_view code, bool ctrl_or_alt) {
+  struct Entry {
+    std::string_view code;
+    std::uint8_t key;
+  };
+  static constexpr std::array<Entry, 7> kKeys = {{{"NumpadEnter", kEnter},
+                                                  {"NumpadAdd", '+'},
+                                                  {"NumpadSubtract", '-'},
+                                                  {"NumpadMultiply", '*'},
+                                                  {"NumpadDivide", '/'},
+                                                  {"NumpadEqual", '='},
+                                                  {"NumpadComma", ','}}};
+  if (ctrl_or_alt) return {kNoCharacter};
+  for (const Entry& entry : kKeys) {
+    if (entry.code == code) return {entry.key};
+  }
+  return {kNoCharacter};
+}
+
+// A named key (more than one character long): Enter, Tab, Backspace and Esc
+// have codes of their own, which Ctrl leaves alone; with Alt, and Tab with
+// Shift, they have none. Every other named key is a key without a
+// character.
+std::vector<std::uint8_t> named_key_codes(const HostKey& key) {
+  struct Entry {
+    std::string_view name;
+    std::uint8_t code;
+  };
+  static constexpr std::array<Entry, 5> kKeys = {
+      {{"Enter", kEnter}, {"Tab", kTab}, {"Backspace", kBackspace}, {"Escape", kEscape}, {"Esc", kEscape}}};
+  for (const Entry& entry : kKeys) {
+    if (entry.name != key.key) continue;
+    if (key.alt || (entry.code == kTab && key.shift)) return {kNoCharacter};
+    return {entry.code};
+  }
+  return {kNoCharacter};
+}
+
+// Ctrl with a character key: a letter (by the character, or by the physical
+// key where the layout's letter is not Latin) is 1-26, [ \ ] are 27-29,
+// anything else has no code.
+std::uint8_t control_code(char32_t c, std::string_view code) {
+  if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(c - 'a' + 1);
+  if (c >= 'A' && c <= 'Z') return static_cast<std::uint8_t>(c - 'A' + 1);
+  if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') {
+    return static_cast<std::uint8_t>(code[3] - 'A' + 1);
+  }
+  if (c == '[' || code == "BracketLeft") return 27;
+  if (c == '\\' || code == "Backslash") return 28;
+  if (c == ']' || code == "BracketRight") return 29;
+  return kNoCharacter;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> host_key_codes(const HostKey& key) {
+  if (key.code.starts_with("Numpad")) return keypad_codes(key.code, key.ctrl || key.alt);
+
+  // A named key is one whose name is longer than one character.
+  const std::vector<char32_t> key_characters = code_points(key.key);
+  if (key_characters.size() != 1) {
+    if (!gives_nothing(key.key)) return named_key_codes(key);
+    if (key.text.empty()) return {};
+  }
+  const std::vector<char32_t> text = key.text.empty() ? key_characters : code_points(key.text);
+  if (text.empty()) return {};
+
+  if (key.alt || key.ctrl) {
+    if (key.alt) return {kNoCharacter};
+    return {control_code(text.front(), key.code)};
+  }
+  std::vector<std::uint8_t> codes;
+  codes.reserve(text.size());
+  for (char32_t c : text) codes.push_back(code_of_character(key.caps_lock ? swap_case(c) : c));
+  return codes;
+}
+
+}  // namespace console

@@ -5,11 +5,12 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 BUILD_PACKAGES := cmake make g++ pkg-config libpng-dev
-TEST_PACKAGES := $(BUILD_PACKAGES) ninja-build googletest libgtest-dev libvterm-dev console-data emscripten nodejs
+TEST_PACKAGES := $(BUILD_PACKAGES) ninja-build googletest libgtest-dev libvterm-dev console-data emscripten nodejs chromium
 BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev libncurses-dev
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang-14 libclang-rt-14-dev
+WEB_PACKAGES := cmake make emscripten nodejs
 
-.PHONY: all build play test test-web bench fuzz screenshots clean deps-build deps-test deps-bench deps-fuzz
+.PHONY: all build play web test test-web bench fuzz screenshots clean deps-build deps-test deps-bench deps-fuzz deps-web
 
 all: build
 
@@ -40,12 +41,22 @@ test: deps-test
 	ctest --preset asan
 	$(MAKE) --no-print-directory test-web
 
-# The WebAssembly build: the console's tests compiled to wasm, run under node.
+# The WebAssembly build: the console's tests compiled to wasm and run under
+# node; the page in headless Chromium against the capture tool's pictures.
 test-web: deps-test
+	$(configure)
+	cmake --build build -j $(JOBS) --target drevakosh-capture
 	mkdir -p build-web/tmp
-	cmake --preset emscripten >/dev/null
-	cmake --build --preset emscripten -j $(JOBS) --target console_tests
+	cmake --preset emscripten $(call generator,build-web) >/dev/null
+	cmake --build --preset emscripten -j $(JOBS) --target console_tests drevakosh-page
 	ctest --preset emscripten
+
+# The page, one self-contained file: build-web/drevakosh.html.
+web: deps-web
+	mkdir -p build-web/tmp
+	cmake --preset emscripten $(call generator,build-web) >/dev/null
+	cmake --build --preset emscripten -j $(JOBS) --target drevakosh-page
+	@echo "build-web/drevakosh.html"
 
 bench: deps-bench
 	$(configure)
@@ -99,3 +110,5 @@ deps-bench:
 	@./tools/ensure-packages $(BENCH_PACKAGES)
 deps-fuzz:
 	@./tools/ensure-packages $(FUZZ_PACKAGES)
+deps-web:
+	@./tools/ensure-packages $(WEB_PACKAGES)

@@ -10,7 +10,7 @@ BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev libncurses-dev
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang-14 libclang-rt-14-dev
 WEB_PACKAGES := cmake make emscripten nodejs
 
-.PHONY: all build play web test test-web bench fuzz screenshots clean deps-build deps-test deps-bench deps-fuzz deps-web
+.PHONY: all build play web test test-web bench bench-web fuzz screenshots clean deps-build deps-test deps-bench deps-fuzz deps-web
 
 all: build
 
@@ -63,6 +63,15 @@ bench: deps-bench
 	cmake build -DDREVAKOSH_BENCH=ON >/dev/null
 	cmake --build build -j $(JOBS) --target drevakosh-bench
 	./build/bench/drevakosh-bench
+	$(MAKE) --no-print-directory bench-web
+
+# The page's figures: its weight, the first painted frame against a floor
+# page, and key to painted frame (bench/web/web_bench.js).
+bench-web: deps-bench
+	mkdir -p build-web/tmp
+	cmake --preset emscripten $(call generator,build-web) >/dev/null
+	cmake --build --preset emscripten -j $(JOBS) --target drevakosh-page floor-page
+	node bench/web/web_bench.js --page build-web/drevakosh.html --floor build-web/bench/web/floor.html --tmp build-web/tmp
 
 # The README's pictures: each screen captured at its key wait with the
 # clock at noon. The story path is "Y" at the menu, then one key per page:

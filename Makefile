@@ -10,7 +10,7 @@ BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev libncurses-dev
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang-14 libclang-rt-14-dev
 WEB_PACKAGES := cmake make emscripten nodejs
 
-.PHONY: all build play web test test-web bench bench-web fuzz screenshots clean deps-build deps-test deps-bench deps-fuzz deps-web
+.PHONY: all build play web test test-web bench bench-web fuzz screenshots screenshot-web clean deps-build deps-test deps-bench deps-fuzz deps-web
 
 all: build
 
@@ -86,6 +86,11 @@ screenshots: build
 		-o docs/screenshots/dialogue.png
 	./build/drevakosh-capture --keys "<enter><enter>Y$$(printf '<enter>%.0s' $$(seq 41))" --wait 45 \
 		-o docs/screenshots/closing-note.png
+
+# The README's picture of the page in headless Chromium.
+screenshot-web: web
+	node tools/web-screenshot.js --page build-web/drevakosh.html --keys '<enter>' --size 900x620 \
+		-o docs/screenshots/web.png
 
 # Each fuzz target for FUZZ_SECONDS, starting from its stored corpus in
 # fuzz/corpus/<target> (left untouched); new inputs go to

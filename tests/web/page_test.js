@@ -1,7 +1,7 @@
 // The page in headless Chromium: its pictures against drevakosh-capture's
 // for the same keys, pixel for pixel; the story path played with key
 // events to its end and Play again; N and Q; a tap on an on-screen key; the
-// scale; the screen's text.
+// scale; the screen's text copied to the clipboard.
 //
 //   node page_test.js --page build-web/drevakosh.html \
 //        --capture build/drevakosh-capture --out build-web/page-test
@@ -153,12 +153,18 @@ test('pictures match the capture tool', async (browser) => {
   }
 });
 
-test('the screen text is the capture tool\'s', async (browser) => {
+test('Copy screen text puts the capture tool\'s text on the clipboard', async (browser) => {
+  await browser.send('Browser.grantPermissions', { permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite'] });
   const page = await browser.newPage();
   await page.goto(pageUrl('<enter>'));
   await page.waitFor('drevakosh.frames >= 1', 'the first frame');
-  const text = await page.evaluate('drevakosh.text');
-  expect(text === captureText(['--keys', '<enter>', '--wait', '2']), `the notice screen's text differs:\n${text}`);
+  await page.evaluate("navigator.clipboard.writeText('')");
+  const copy = await page.centreOf('#copy');
+  await page.click(copy.x, copy.y);
+  await page.waitFor("navigator.clipboard.readText().then((text) => text !== '')", 'the clipboard to fill', 5000);
+  const text = await page.evaluate('navigator.clipboard.readText()');
+  const expected = captureText(['--keys', '<enter>', '--wait', '2']);
+  expect(text === expected, `the clipboard holds:\n${text}\nnot the notice screen:\n${expected}`);
 });
 
 test('the story path with key events ends in error 53, then Play again', async (browser) => {
@@ -200,6 +206,15 @@ test('a tap on the on-screen Enter acts as Enter', async (browser) => {
   await page.tap(enter.x, enter.y);
   await page.waitFor('drevakosh.frames >= 2', 'the frame after the tap');
   await expectCanvasLikeCapture(page, 'tap-enter', ['--keys', '<enter>', '--wait', '2']);
+});
+
+test('an unreadable ?keys= is reported and the opening starts at the title', async (browser) => {
+  const page = await browser.newPage();
+  await page.goto(pageUrl('<enter><nonsense>'));
+  await page.waitFor('drevakosh.frames >= 1', 'the first frame');
+  const notice = await page.evaluate("document.getElementById('notice').hidden ? '' : document.getElementById('notice').textContent");
+  expect(notice.includes('nonsense'), `the notice says ${JSON.stringify(notice)}`);
+  await expectCanvasLikeCapture(page, 'bad-keys-title', ['--wait', '1']);
 });
 
 test('whole-number scales, and ?scale=N', async (browser) => {

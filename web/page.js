@@ -27,8 +27,9 @@ Module.page = (function () {
   // gets the picture shrunk to fit, still without smoothing.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
-    const roomWidth = window.innerWidth;
-    const roomHeight = Math.max(window.innerHeight - controls.offsetHeight - notice.offsetHeight, 1);
+    const room = document.documentElement;
+    const roomWidth = room.clientWidth;
+    const roomHeight = Math.max(room.clientHeight - controls.offsetHeight - notice.offsetHeight, 1);
     const fixed = parseInt(params.get('scale'), 10);
     const scale = fixed >= 1 ? fixed
       : Math.floor(Math.min((roomWidth * ratio) / canvas.width, (roomHeight * ratio) / canvas.height));

@@ -1,15 +1,18 @@
 # drevakosh: `make play` builds and runs the game; `make test` builds and
-# runs every test. Both install the Debian packages they need when run as
+# runs every test; `make package` builds the .deb and `make install` installs
+# (PREFIX, default /usr/local; DESTDIR for a staging folder). Both install the Debian packages they need when run as
 # root, and print the exact install line otherwise.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-BUILD_PACKAGES := cmake make g++ pkg-config libpng-dev
-TEST_PACKAGES := $(BUILD_PACKAGES) ninja-build googletest libgtest-dev libvterm-dev console-data
+BUILD_PACKAGES := cmake make g++ pkg-config libpng-dev libgif-dev
+PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev
+TEST_PACKAGES := $(PACKAGE_PACKAGES) ninja-build googletest libgtest-dev libvterm-dev console-data nlohmann-json3-dev \
+	lintian desktop-file-utils groff-base man-db
 BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev libncurses-dev
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang-14 libclang-rt-14-dev
 
-.PHONY: all build play test bench fuzz screenshots clean deps-build deps-test deps-bench deps-fuzz
+.PHONY: all build play test bench fuzz screenshots install package clean deps-build deps-package deps-test deps-bench deps-fuzz
 
 all: build
 
@@ -31,6 +34,20 @@ build: deps-build
 play: build
 	./build/drevakosh
 
+# The files installed beside the programs: man pages, icons, changelog and
+# the stripped example module.
+PREFIX ?= /usr/local
+
+install: build
+	cmake --build build -j $(JOBS) --target package-files
+	cmake --install build --prefix $(PREFIX)
+
+# build/drevakosh_<version>_<arch>.deb; its dependencies found by
+# dpkg-shlibdeps.
+package: deps-package build
+	cmake --build build -j $(JOBS) --target package-files
+	cd build && cpack -G DEB
+
 test: deps-test
 	cmake --preset ci $(call generator,build)
 	cmake --build --preset ci -j $(JOBS)
@@ -46,7 +63,8 @@ bench: deps-bench
 	./build/bench/drevakosh-bench
 
 # The README's pictures: each screen captured at its key wait with the
-# clock at noon. The story path is "Y" at the menu, then one key per page:
+# clock at noon, and the opening as an animated GIF (title, notice, menu,
+# colour codes 2 to 6, the menu again; 1.5 s a screen). The story path is "Y" at the menu, then one key per page:
 # three introduction pages, 36 dialogue lines and two closing screens.
 screenshots: build
 	mkdir -p docs/screenshots
@@ -58,6 +76,7 @@ screenshots: build
 		-o docs/screenshots/dialogue.png
 	./build/drevakosh-capture --keys "<enter><enter>Y$$(printf '<enter>%.0s' $$(seq 41))" --wait 45 \
 		-o docs/screenshots/closing-note.png
+	./build/drevakosh-capture --keys '<enter><enter>TTTTTQ' --pause 1.5 -o docs/screenshots/opening.gif
 
 # Each fuzz target for FUZZ_SECONDS, starting from its stored corpus in
 # fuzz/corpus/<target> (left untouched); new inputs go to
@@ -85,6 +104,8 @@ clean:
 
 deps-build:
 	@./tools/ensure-packages $(BUILD_PACKAGES)
+deps-package:
+	@./tools/ensure-packages $(PACKAGE_PACKAGES)
 deps-test:
 	@./tools/ensure-packages $(TEST_PACKAGES)
 deps-bench:

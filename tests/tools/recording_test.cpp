@@ -204,6 +204,19 @@ TEST(GifRecording, EachWaitShowsTheCapturedPictureForThePause) {
   EXPECT_GE(small_frames, 1);
 }
 
+TEST(GifRecording, TheReadmesGifIsWhatTheToolMakesNow) {
+  // As `make screenshots` makes it.
+  const auto out = scratch("readme") / "opening.gif";
+  ASSERT_EQ(run_tool({"--keys", "<enter><enter>TTTTTQ", "--pause", "1.5", "-o", out.string()}).status, 0);
+  const std::string made = read_file(out);
+  EXPECT_TRUE(made == read_file(std::filesystem::path(DREVAKOSH_SOURCE_DIR) / "docs/screenshots/opening.gif"))
+      << "docs/screenshots/opening.gif is out of date: run make screenshots";
+  const GifMovie movie = decode_gif(out);
+  int total = 0;
+  for (const GifFrame& f : movie.frames) total += f.delay;
+  EXPECT_EQ(total, 9 * 150);  // title, notice, menu, five colour codes, the menu again
+}
+
 TEST(GifRecording, OptionsThatDoNotGoWithARecordingAreRefused) {
   const std::string out = (scratch("options") / "run.gif").string();
   struct Case {

@@ -1,16 +1,20 @@
 # drevakosh: `make play` builds and runs the game; `make test` builds and
-# runs every test. Both install the Debian packages they need when run as
+# runs every test; `make package` builds the .deb and `make install` installs
+# (PREFIX, default /usr/local; DESTDIR for a staging folder). Both install the Debian packages they need when run as
 # root, and print the exact install line otherwise.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-BUILD_PACKAGES := cmake make g++ pkg-config libpng-dev
-TEST_PACKAGES := $(BUILD_PACKAGES) ninja-build googletest libgtest-dev libvterm-dev console-data emscripten nodejs chromium
+BUILD_PACKAGES := cmake make g++ pkg-config libpng-dev libgif-dev
+PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev
+TEST_PACKAGES := $(PACKAGE_PACKAGES) ninja-build googletest libgtest-dev libvterm-dev console-data nlohmann-json3-dev \
+	lintian desktop-file-utils groff-base man-db emscripten nodejs chromium
 BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev libncurses-dev
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang-14 libclang-rt-14-dev
 WEB_PACKAGES := cmake make emscripten nodejs
 
-.PHONY: all build play web test test-web bench bench-web fuzz screenshots screenshot-web clean deps-build deps-test deps-bench deps-fuzz deps-web
+.PHONY: all build play web test test-web bench bench-web fuzz screenshots screenshot-web install package clean \
+	deps-build deps-package deps-test deps-bench deps-fuzz deps-web
 
 all: build
 
@@ -31,6 +35,20 @@ build: deps-build
 
 play: build
 	./build/drevakosh
+
+# The files installed beside the programs: man pages, icons, changelog and
+# the stripped example module.
+PREFIX ?= /usr/local
+
+install: build
+	cmake --build build -j $(JOBS) --target package-files
+	cmake --install build --prefix $(PREFIX)
+
+# build/drevakosh_<version>_<arch>.deb; its dependencies found by
+# dpkg-shlibdeps.
+package: deps-package build
+	cmake --build build -j $(JOBS) --target package-files
+	cd build && cpack -G DEB
 
 test: deps-test
 	cmake --preset ci $(call generator,build)
@@ -74,7 +92,8 @@ bench-web: deps-bench
 	node bench/web/web_bench.js --page build-web/drevakosh.html --floor build-web/bench/web/floor.html --tmp build-web/tmp
 
 # The README's pictures: each screen captured at its key wait with the
-# clock at noon. The story path is "Y" at the menu, then one key per page:
+# clock at noon, and the opening as an animated GIF (title, notice, menu,
+# colour codes 2 to 6, the menu again; 1.5 s a screen). The story path is "Y" at the menu, then one key per page:
 # three introduction pages, 36 dialogue lines and two closing screens.
 screenshots: build
 	mkdir -p docs/screenshots
@@ -86,6 +105,7 @@ screenshots: build
 		-o docs/screenshots/dialogue.png
 	./build/drevakosh-capture --keys "<enter><enter>Y$$(printf '<enter>%.0s' $$(seq 41))" --wait 45 \
 		-o docs/screenshots/closing-note.png
+	./build/drevakosh-capture --keys '<enter><enter>TTTTTQ' --pause 1.5 -o docs/screenshots/opening.gif
 
 # The README's picture of the page in headless Chromium.
 screenshot-web: web
@@ -118,6 +138,8 @@ clean:
 
 deps-build:
 	@./tools/ensure-packages $(BUILD_PACKAGES)
+deps-package:
+	@./tools/ensure-packages $(PACKAGE_PACKAGES)
 deps-test:
 	@./tools/ensure-packages $(TEST_PACKAGES)
 deps-bench:

@@ -11,6 +11,7 @@
 #include "terminal/system_clock.h"
 #include "terminal/terminal.h"
 #include "script/program.h"
+#include "version.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ bool parse_options(int argc, char** argv, terminal::TerminalOptions& options, bo
       std::fputs(kUsage, stdout);
       done = true;
     } else if (arg == "--version") {
-      std::puts("drevakosh 0.4.0 (DREVA KOSH \xC3\x9F" "ETA Ver 0.04)");
+      std::printf("drevakosh %s (DREVA KOSH \xC3\x9F" "ETA Ver 0.04)\n", drevakosh::kVersion);
       done = true;
     } else if (arg == "--blink=self") {
       options.blink = terminal::BlinkMode::kSelf;

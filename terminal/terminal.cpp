@@ -132,13 +132,6 @@ void copy_into(std::array<char, 256>& to, std::size_t& length, const std::string
   std::memcpy(to.data(), from.data(), length);
 }
 
-// Hide the cursor, autowrap off (writing column 80 or the last cell never
-// scrolls), keypad in application mode (keypad keys arrive as sequences).
-constexpr const char* kEnterModes = "\x1b[?25l\x1b[?7l\x1b=";
-// Synchronized update off, attributes reset, cursor shown, autowrap on,
-// keypad back in numeric mode.
-constexpr std::string_view kLeaveModes = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?7h\x1b>";
-
 bool is_linux_console(const char* term) { return term != nullptr && std::strcmp(term, "linux") == 0; }
 
 }  // namespace
@@ -210,12 +203,12 @@ void Terminal::enter() {
   g_signals.original = original_;
   g_signals.raw = raw;
   copy_into(g_signals.restore, g_signals.restore_length, std::string(kLeaveModes) + background_restore());
-  g_signals.reenter_length = std::strlen(kEnterModes);
-  std::memcpy(g_signals.reenter.data(), kEnterModes, g_signals.reenter_length);
+  g_signals.reenter_length = kEnterModes.size();
+  std::memcpy(g_signals.reenter.data(), kEnterModes.data(), g_signals.reenter_length);
   g_signals.active = true;
   install_signal_handlers();
 
-  write_out(kEnterModes);
+  write_out(std::string(kEnterModes));
   update_size();
   renderer_.invalidate();
 }

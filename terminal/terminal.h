@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/keyboard.h"
@@ -25,6 +26,13 @@ struct TerminalOptions {
 // A blink phase of the display: 16 frames shown, 16 hidden, at 70 frames a
 // second.
 inline constexpr std::chrono::microseconds kBlinkPhase{16'000'000 / 70};
+// The modes the program sets on taking the terminal: cursor hidden, autowrap
+// off (writing column 80 or the last cell never scrolls), keypad in
+// application mode (keypad keys arrive as sequences).
+inline constexpr std::string_view kEnterModes = "\x1b[?25l\x1b[?7l\x1b=";
+// The modes put back on leaving: synchronized update off, attributes reset,
+// cursor shown, autowrap on, keypad back in numeric mode.
+inline constexpr std::string_view kLeaveModes = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?7h\x1b>";
 // How long start-up waits for the terminal to answer its queries.
 inline constexpr std::chrono::milliseconds kReplyTimeout{500};
 

@@ -70,7 +70,7 @@ class PackToolTest : public ::testing::Test {
 TEST_F(PackToolTest, HelpDescribesTheCommandLine) {
   ASSERT_EQ(run("--help"), 0);
   EXPECT_NE(stdout_.find("Usage: drevakosh-pack [options] EXECUTABLE [DATA] -o OUT"), std::string::npos);
-  for (const char* option : {"--signature", "--format", "--version", "--identity", "--flags", "--string-space",
+  for (const char* option : {"--signature", "--format", "--format-version", "--identity", "--flags", "--string-space",
                              "--declared-code-size", "--declared-data-size"}) {
     EXPECT_NE(stdout_.find(option), std::string::npos) << option;
   }
@@ -106,7 +106,7 @@ TEST_F(PackToolTest, OptionsSetEachHeaderField) {
   const Case cases[] = {
       {"--signature KVTX", [](auto& h) { h.signature = {'K', 'V', 'T', 'X'}; }, 206},
       {"--format 2", [](auto& h) { h.format_number = 2; }, 206},
-      {"--version 0x0100", [](auto& h) { h.format_version = 256; }, 205},
+      {"--format-version 0x0100", [](auto& h) { h.format_version = 256; }, 205},
       {"--flags 1", [](auto& h) { h.flags = 1; }, 204},
       {"--identity 4294967295", [](auto& h) { h.identity = 0xFFFFFFFF; }, 203},
       {"--string-space 0", [](auto& h) { h.string_space = 0; }, 204},

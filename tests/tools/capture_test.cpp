@@ -1,7 +1,5 @@
 // The capture tool: key notation, the font, the pictures, text and ANSI of
 // a screen, the headless run and the tool's command line.
-#include <png.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include "console/cp437.h"
 #include "script/program.h"
 #include "tools/capture_main.h"
+#include "tests/tools/decoded_png.h"
 #include "tools/capture_options.h"
 #include "headless/run.h"
 #include "console/key_notation.h"
@@ -66,33 +65,6 @@ std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()
 const PsfFont& font() {
   static const PsfFont loaded = load_psf_font(kDefaultFontPath);
   return loaded;
-}
-
-// A PNG file's pixels, read back with libpng.
-struct DecodedPng {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;
-  Rgb at(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-};
-
-DecodedPng decode_png(const std::string& file_bytes) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  DecodedPng out;
-  if (!png_image_begin_read_from_memory(&image, file_bytes.data(), file_bytes.size())) {
-    ADD_FAILURE() << "not a PNG: " << image.message;
-    return out;
-  }
-  image.format = PNG_FORMAT_RGB;
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) ADD_FAILURE() << image.message;
-  return out;
 }
 
 std::string read_file(const std::filesystem::path& path) {
@@ -500,7 +472,8 @@ TEST(CaptureTool, ErrorsAreOneLineWithTheirStatus) {
       {{"--keys", "ab<nope>", "-o", "x.png"}, 2, "<nope> at position 3"},
       {{"--keys", "<enter", "-o", "x.png"}, 2, "unclosed '<' at position 1"},
       {{"--wait", "0", "-o", "x.png"}, 2, "bad --wait '0'"},
-      {{"--format", "gif", "-o", "x.png"}, 2, "bad --format 'gif'"},
+      {{"--format", "webp", "-o", "x.png"}, 2, "bad --format 'webp'"},
+      {{"--keys", "T", "-o", "/nonexistent/dir/x.gif"}, 2, "cannot write /nonexistent/dir/x.gif"},
       {{"--time", "25:00:00", "-o", "x.png"}, 2, "bad --time '25:00:00'"},
       {{"--blink-phase", "on", "-o", "x.png"}, 2, "bad --blink-phase 'on'"},
       {{"-o"}, 2, "needs a value"},

@@ -365,8 +365,8 @@ void Terminal::restore() {
   std::string bytes;
   append_closing_bytes(renderer_, bytes);
   write_out(bytes);
-  signals::release();
   ::tcsetattr(input_, TCSADRAIN, &original_);
+  signals::release();
 }
 
 HandOff Terminal::prepare_hand_off() {

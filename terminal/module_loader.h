@@ -23,10 +23,12 @@ int file_error_code(int error_number);
 class HandOffSource {
  public:
   virtual ~HandOffSource() = default;
-  // Shows the final frame and returns the terminal part of the hand-over
-  // (original settings, original background, unread bytes). The session
-  // must stay usable afterwards: if the module then fails to start, the
-  // error is reported on it.
+  // Shows the final frame and returns the terminal part of the hand-over:
+  // original settings, original background, unread bytes, the queries still
+  // unanswered, and in queued_keys the keys typed since the keyboard last
+  // took any, as typed (before the lock state), an Esc the decoder held
+  // among them. The session must stay usable afterwards: if the module then
+  // fails to start, the error is reported on it.
   virtual HandOff prepare_hand_off() = 0;
 };
 

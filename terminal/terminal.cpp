@@ -92,6 +92,7 @@ std::unique_ptr<Terminal> Terminal::resume(const TerminalOptions& options, const
   terminal->take_background(handed.original_background);
   terminal->enter();
   terminal->display_cursor_ = handed.console.cursor();
+  terminal->decoder_.expect_cursor_report(handed.cursor_report_outstanding);
   if (!handed.unread_bytes.empty()) terminal->decoder_.feed(handed.unread_bytes, terminal->decoded_);
   return terminal;
 }
@@ -124,7 +125,8 @@ void Terminal::enter() {
 // Asks for the background colour (to give it back at the end) and the
 // cursor position (the console takes it over), then waits for the answer to
 // a device-attributes request, which every terminal sends and which comes
-// last. Keys typed meanwhile stay queued.
+// last. Keys typed meanwhile stay queued. An answer later than the wait is
+// still no key: the decoder expects the cursor report until it comes.
 void Terminal::query_start_state() {
   std::string queries;
   if (osc_colours_) queries += "\x1b]11;?\x1b\\";
@@ -154,7 +156,6 @@ void Terminal::query_start_state() {
       switch (reply.kind) {
         case TerminalReply::Kind::kCursorPosition:
           display_cursor_ = console::Position{reply.row, reply.column};
-          decoder_.expect_cursor_report(false);
           break;
         case TerminalReply::Kind::kBackground:
           take_background(reply.text);
@@ -165,7 +166,6 @@ void Terminal::query_start_state() {
       }
     }
   }
-  decoder_.expect_cursor_report(false);
   prepare_restore();
 }
 
@@ -369,13 +369,37 @@ void Terminal::restore() {
   signals::release();
 }
 
+void Terminal::finish_held_key() {
+  const auto deadline = std::chrono::steady_clock::now() + kEscapeTimeout;
+  while (decoder_.pending() && !dead_) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd fd{input_, POLLIN, 0};
+    const int ready = ::poll(&fd, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    std::array<std::uint8_t, 512> buffer{};
+    const ssize_t n = ::read(input_, buffer.data(), buffer.size());
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      dead_ = true;
+      break;
+    }
+    decoder_.feed(std::span(buffer.data(), static_cast<std::size_t>(n)), decoded_);
+  }
+  decoder_.flush(decoded_);
+}
+
 HandOff Terminal::prepare_hand_off() {
+  finish_held_key();
   // The next module takes the picture over steady.
   if (console_ != nullptr && size_fits()) show(true);
   HandOff handed;
+  handed.queued_keys = decoded_;
   handed.original_settings = original_;
   handed.have_original_settings = true;
   handed.original_background = original_background_;
+  handed.cursor_report_outstanding = decoder_.expecting_cursor_report();
   return handed;
 }
 

@@ -88,6 +88,10 @@ class Terminal : public console::KeySource, public HandOffSource {
   bool size_fits() const;
   void write_out(const std::string& bytes);
   void handle_signals();
+  // Before a hand-over: what the decoder holds (an Esc, a sequence not yet
+  // finished) waits out the escape timeout for the bytes that may complete
+  // it, then counts as the key it is.
+  void finish_held_key();
   bool blink_visible() const;
   // Draws the changes to the console in this blink phase.
   void show(bool blink_visible);

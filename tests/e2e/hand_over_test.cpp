@@ -87,6 +87,29 @@ TEST_F(HandOverTest, KeysTypedAheadGoToTheModule) {
       << session.screen().row_text(15);
 }
 
+// An Esc, or a key sequence not yet finished, typed together with N: the
+// program holds it for the escape timeout, and it must go over as the key
+// it is. The module lists it and takes it as its key, so it ends.
+TEST_F(HandOverTest, EscTypedWithTheLastKeyGoesToTheModule) {
+  struct Case {
+    const char* typed;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"n\x1b", "GAME MODULE: 1 KEY(S) HANDED OVER: 27"},
+      {"n\x1b[1;5", "GAME MODULE: 1 KEY(S) HANDED OVER: 0"},  // cut short: still one key
+  };
+  for (const Case& c : cases) {
+    PtySession session(program_in(DREVAKOSH_BUILD_DIR));
+    go_to_menu(session);
+    ASSERT_TRUE(session.send(c.typed));
+    const std::optional<ExitStatus> status = session.wait_exit(kWaitMs);
+    ASSERT_TRUE(status.has_value()) << "the module got no key: " << session.screen().row_text(15);
+    EXPECT_EQ(to_string(*status), "exit 0");
+    EXPECT_EQ(session.screen().row_text(15), c.line);
+  }
+}
+
 TEST_F(HandOverTest, FileThatIsNoModuleIsReportedAtTheHandOver) {
   char name[] = "/tmp/hand-over-test-XXXXXX";
   ASSERT_NE(mkdtemp(name), nullptr);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -299,10 +300,17 @@ PtySession::~PtySession() {
 }
 
 void PtySession::write_replies() {
-  if (options_.answer_queries) {
-    unsent_ += screen_.take_replies();
-  } else {
-    screen_.take_replies();
+  std::string replies = screen_.take_replies();
+  if (options_.answer_queries && !replies.empty()) {
+    if (options_.reply_delay_ms > 0) {
+      held_replies_.push_back({Clock::now() + std::chrono::milliseconds(options_.reply_delay_ms), std::move(replies)});
+    } else {
+      unsent_ += replies;
+    }
+  }
+  while (!held_replies_.empty() && held_replies_.front().due <= Clock::now()) {
+    unsent_ += held_replies_.front().bytes;
+    held_replies_.pop_front();
   }
   while (!unsent_.empty() && !output_closed_) {
     const ssize_t n = write(master_, unsent_.data(), unsent_.size());
@@ -320,8 +328,13 @@ bool PtySession::pump(int timeout_ms) {
   if (output_closed_) return false;
   pollfd fd{master_, POLLIN, 0};
   if (!unsent_.empty()) fd.events |= POLLOUT;
+  // Wake up when the next held answer is due.
+  if (!held_replies_.empty()) timeout_ms = std::min(timeout_ms, remaining_ms(held_replies_.front().due) + 1);
   const int ready = poll(&fd, 1, timeout_ms);
-  if (ready <= 0) return false;
+  if (ready <= 0) {
+    write_replies();
+    return false;
+  }
   bool got = false;
   char buffer[65536];
   for (;;) {
@@ -350,6 +363,17 @@ bool PtySession::send(std::string_view bytes, int timeout_ms) {
     if (unsent_.empty()) return true;
     if (output_closed_ || remaining_ms(deadline) == 0) return false;
     pump(std::min(remaining_ms(deadline), 20));
+  }
+}
+
+bool PtySession::wait_for_replies(int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    write_replies();
+    if (held_replies_.empty() && unsent_.empty()) return true;
+    const int left = remaining_ms(deadline);
+    if (output_closed_ || left == 0) return false;
+    pump(left);
   }
 }
 

@@ -7,7 +7,9 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -115,6 +117,9 @@ struct LaunchOptions {
   int columns = 80;
   bool vga_palette = true;     // see TerminalScreen
   bool answer_queries = true;  // the emulator answers DA, CPR, DECRQM as a terminal would
+  // The answers held back this long, as over a slow remote link; keys sent
+  // meanwhile go ahead of them.
+  int reply_delay_ms = 0;
   std::optional<std::string> background_reply = "rgb:0000/0000/0000";  // the OSC 11 ; ? answer
 };
 
@@ -147,6 +152,9 @@ class PtySession {
   // something came). True if anything came; so !pump(ms) means the program
   // stayed quiet for that long.
   bool pump(int timeout_ms);
+  // Reads until every answer held back (reply_delay_ms) has been written to
+  // the program; false if the time runs out first.
+  bool wait_for_replies(int timeout_ms);
   // Reads until ready(screen) holds; false if the time runs out or the
   // program closes the terminal first.
   bool wait_until(const std::function<bool(const TerminalScreen&)>& ready, int timeout_ms);
@@ -194,6 +202,11 @@ class PtySession {
   pid_t pid_ = -1;
   std::string output_;
   std::string unsent_;  // bytes for the program not yet written (key input, query answers)
+  struct HeldReply {
+    std::chrono::steady_clock::time_point due;
+    std::string bytes;
+  };
+  std::deque<HeldReply> held_replies_;  // answers not yet due, oldest first
   bool output_closed_ = false;
   std::optional<termios> modes_after_exit_;
   std::optional<ExitStatus> exit_status_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -134,12 +135,19 @@ bool ends_with(std::string_view s, std::string_view tail) {
 
 }  // namespace
 
-ColourMode colour_mode_from_env(const char* term, const char* colorterm) {
-  const std::string_view t = term != nullptr ? term : "";
-  const std::string_view ct = colorterm != nullptr ? colorterm : "";
+ColourEnvironment colour_environment() {
+  return {std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("STY"), std::getenv("TMUX")};
+}
+
+ColourMode colour_mode_from_env(const ColourEnvironment& env) {
+  const std::string_view t = env.term != nullptr ? env.term : "";
+  const std::string_view ct = env.colorterm != nullptr ? env.colorterm : "";
   // The Linux console has the right 16 colours and misreads the others on
   // older kernels, whatever COLORTERM a parent left behind.
   if (t == "linux" || t.starts_with("linux-")) return ColourMode::k16;
+  const auto is_set = [](const char* value) { return value != nullptr && *value != '\0'; };
+  const bool in_screen = is_set(env.sty) || ((t == "screen" || t.starts_with("screen.")) && !is_set(env.tmux));
+  if (in_screen) return ColourMode::k256;
   if (ct == "truecolor" || ct == "24bit" || ends_with(t, "-direct")) return ColourMode::kTrueColour;
   return ColourMode::k256;
 }

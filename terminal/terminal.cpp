@@ -54,7 +54,7 @@ Terminal::Terminal(const TerminalOptions& options, int input, int output)
     : options_(options),
       input_(input),
       output_(output),
-      renderer_(colour_mode_from_env(std::getenv("TERM"), std::getenv("COLORTERM")), options.blink),
+      renderer_(options.colours.value_or(colour_mode_from_env(colour_environment())), options.blink),
       scratch_(renderer_),
       start_(std::chrono::steady_clock::now()) {
   osc_colours_ = !is_linux_console(std::getenv("TERM"));

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@ namespace terminal {
 
 struct TerminalOptions {
   BlinkMode blink = BlinkMode::kSelf;
+  // The colours to send; none: what the environment tells
+  // (colour_mode_from_env).
+  std::optional<ColourMode> colours;
 };
 
 // A blink phase of the display: 16 frames shown, 16 hidden, at 70 frames a

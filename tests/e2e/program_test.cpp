@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,52 @@ TEST(Program, MissingModuleFileIsReportedBelowTheMenu) {
   EXPECT_EQ(session.screen().cell(15, 1).bg, palette_rgb(0));
   EXPECT_TRUE(session.screen().cursor_visible());
   EXPECT_EQ(session.screen().cursor(), (console::Position{15, 27}));
+}
+
+// The colour form follows the environment, GNU screen taking 256 colours
+// whatever COLORTERM says, and --colors= overrides it; every form shows the
+// palette.
+TEST(Program, ColoursInTheFormTheTerminalShows) {
+  enum class Form { kRgb, k256, k16 };
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> env;  // added to the default (xterm-256color, truecolor)
+    const char* option;
+    Form form;
+  };
+  const Case cases[] = {
+      {"truecolor announced", {}, nullptr, Form::kRgb},
+      {"GNU screen by STY", {{"STY", "4321.pts-1.host"}}, nullptr, Form::k256},
+      {"GNU screen by TERM", {{"TERM", "screen.xterm-256color"}}, nullptr, Form::k256},
+      {"tmux naming itself screen", {{"TERM", "screen"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}, nullptr, Form::kRgb},
+      {"--colors=truecolor in screen", {{"STY", "4321.pts-1.host"}}, "--colors=truecolor", Form::kRgb},
+      {"--colors=256", {}, "--colors=256", Form::k256},
+      {"--colors=16", {}, "--colors=16", Form::k16},
+  };
+  const console::Console title = headless_waits("")[0];
+  for (const Case& c : cases) {
+    LaunchOptions options = program(c.option != nullptr ? std::vector<std::string>{"--blink=terminal", c.option}
+                                                        : std::vector<std::string>{"--blink=terminal"});
+    for (const auto& [name, value] : c.env) options.env[name] = value;
+    PtySession session(options);
+    ASSERT_TRUE(session.wait_for_text("DREVA KOSH", kWaitMs)) << c.name;
+    ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs)) << c.name;
+    EXPECT_TRUE(screen_matches(session.screen(), title, CompareOptions{.colour_tolerance = c.form == Form::k256 ? 12 : 0}))
+        << c.name;
+    // Row 2 is the backdrop: blue on light grey.
+    const TerminalCell cell = session.screen().cell(2, 1);
+    switch (c.form) {
+      case Form::kRgb: EXPECT_EQ(cell.bg_source, ColourSource::kRgb) << c.name; break;
+      case Form::k256:
+        EXPECT_EQ(cell.bg_source, ColourSource::kIndexed) << c.name;
+        EXPECT_GE(cell.bg_index, 16) << c.name;
+        break;
+      case Form::k16:
+        EXPECT_EQ(cell.bg_source, ColourSource::kIndexed) << c.name;
+        EXPECT_LT(cell.bg_index, 16) << c.name;
+        break;
+    }
+  }
 }
 
 TEST(Program, BlinkingTextIsDrawnInBothPhasesByDefault) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -99,6 +100,8 @@ class Renderer {
   // that does not blink.
   using Key = std::uint16_t;
   static constexpr Key kUnknown = 0xFFFF;
+  // The cost of a way that cannot be taken.
+  static constexpr int kNoWay = INT_MAX / 4;
 
   struct Pen {
     int fg = -1;  // -1: not known
@@ -112,8 +115,30 @@ class Renderer {
   // Draws the changed cells of a row; false when it erased the rest of the
   // screen, so that no later row needs drawing.
   bool draw_row(int row, const Key* keys);
+  // Ways to move the cursor: to the row (kFull: CUP to the cell at once),
+  // then along it (kFill rewrites the cells passed over as they stand).
+  enum class Vertical { kNone, kNewLine, kDown, kUp, kAbsoluteRow, kFull };
+  enum class Horizontal { kStay, kForward, kFill, kBack, kBackspace, kReturn, kReturnForward, kReturnFill, kAbsolute };
+  struct HorizontalPlan {
+    int cost = kNoWay;
+    Horizontal how = Horizontal::kAbsolute;
+    void consider(int cost, Horizontal how);  // taken if cheaper
+  };
+  struct MovePlan {
+    Vertical vertical = Vertical::kFull;
+    HorizontalPlan along_row;
+    int cost = kNoWay;  // in bytes
+  };
+
   // Moves the cursor to (row, column), whichever way costs fewest bytes.
   void move_to(int row, int column, const Key* row_keys);
+  // The cheapest way from column `from` (0 = not known) to `column`.
+  HorizontalPlan plan_along_row(int from, int column, const Key* row_keys) const;
+  // The cheapest way from the cursor to (row, column).
+  MovePlan plan_move(int row, int column, const Key* row_keys) const;
+  void write_cursor_position(int row, int column);  // CUP
+  void write_vertical_move(Vertical vertical, int row);
+  void write_horizontal_move(Horizontal how, int column, const Key* row_keys);
   int fill_cost(const Key* row_keys, int from, int to) const;
   void set_pen(int fg, int bg, bool blink);
   void set_pen_for(Key key);

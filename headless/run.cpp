@@ -60,7 +60,7 @@ RunResult run_headless(const Script& script, const RunSettings& settings) {
   const auto restore_display = [&] { rt.console().set_border_colour(0); };
   try {
     script(rt);
-    // A script that simply returns has ended like endProgram.
+    // A script that simply returns has ended like end_program.
     result.ending = Ending::kProgramEnd;
     restore_display();
   } catch (const console::ProgramEnd&) {

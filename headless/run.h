@@ -18,7 +18,7 @@ using Script = std::function<void(console::Runtime&)>;
 // How the run came to its end.
 enum class Ending {
   kKeysRanOut,     // a wait found no key left in the list
-  kProgramEnd,     // endProgram
+  kProgramEnd,     // Runtime::end_program
   kRuntimeError,   // a RuntimeError, reported on the screen
   kHandOver,       // the hand-over to the next module
 };
@@ -49,7 +49,7 @@ struct RunSettings {
 };
 
 // Runs the script once. The end screen is the screen when the program ends
-// or hands over, as the display then shows it: after endProgram or a
+// or hands over, as the display then shows it: after end_program or a
 // run-time error the display's border is restored to black, and an error
 // is reported on the screen; when the keys run out it is the screen at the
 // wait that found none.

@@ -58,7 +58,9 @@ class ExecLoader : public console::ModuleLoader {
 };
 
 // The most code and data a module may have: the smaller of
-// console::kDefaultModuleMemoryLimit and half the memory now available.
+// console::kDefaultModuleMemoryLimit and half the machine's physical
+// memory. (Free memory is not asked: it changes from moment to moment and
+// leaves out the page cache that the kernel gives back when needed.)
 std::uint64_t default_module_memory_limit();
 
 }  // namespace terminal

@@ -197,7 +197,7 @@ TEST(BlackoutScene, LinesPastColumn80MoveWholeToTheRowBelow) {
     } else {
       ASSERT_EQ(drawn.column + line.length - 1, 80);
       expected.text(drawn.row, drawn.column, line.text, on(speaker_colour(line.text), 0));
-      // The wrap after column 80 and the newLine skip the next row.
+      // The wrap after column 80 and the new_line skip the next row.
       EXPECT_EQ(shown.cursor(), (console::Position{drawn.row + 2, 1}));
     }
     EXPECT_TRUE(expected.matches(shown)) << "drawn at row " << drawn.row << ", column " << drawn.column;

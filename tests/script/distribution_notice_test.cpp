@@ -72,7 +72,7 @@ TEST_F(DistributionNoticeTest, OnlyTheHeadingBlinksAndSeveralRowsAreBlank) {
   }
   EXPECT_EQ(page().border_colour(), 1);
   EXPECT_FALSE(page().cursor_visible());
-  EXPECT_EQ(page().cursor(), (console::Position{24, 1})) << "the last newLine does not scroll";
+  EXPECT_EQ(page().cursor(), (console::Position{24, 1})) << "the last new_line does not scroll";
 }
 
 TEST(DistributionNotice, AnyKeyReturnsToTheMenu) {

@@ -27,7 +27,7 @@ struct Timeline {
   std::vector<TimedScreen> screens;  // in order; the first at 0
   microseconds length{0};            // the whole recording: every screen stays for the pause
   // How the run ended. Unless the keys ran out, the last screen is the one
-  // the program left: at endProgram or an error report the terminal program
+  // the program left: at end_program or an error report the terminal program
   // gives the terminal back then, at the hand-over the next module has it.
   headless::Ending ending = headless::Ending::kKeysRanOut;
 };

@@ -97,7 +97,7 @@ decltype(auto) at_site(Site site, Operation&& operation) {
   }
 }
 
-// Thrown by endProgram (and at the end of keyboard input) to leave the
+// Thrown by end_program (and at the end of keyboard input) to leave the
 // script; the entry catches it and ends the process with status 0.
 struct ProgramEnd {};
 

@@ -17,7 +17,7 @@ namespace console {
 
 // The variables of the program the runtime runs. The runtime keeps them
 // and sets them back to their starting values at program start and on
-// clearVariables; what they are is the program's own business.
+// clear_variables; what they are is the program's own business.
 class ProgramVariables {
  public:
   virtual ~ProgramVariables() = default;

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/runtime.h"
-#include "headless/scripted.h"
+#include "headless/run.h"
 #include "script/program.h"
 #include "tests/e2e/pty_harness.h"
 
@@ -23,16 +22,13 @@ constexpr std::string_view kFrameEnd = "\x1b[?2026l";
 // The consoles at every key wait of a headless run with these keys, as the
 // terminal sends them (so with the Caps Lock swap still to come).
 std::vector<console::Console> headless_waits(const std::string& keys) {
-  headless::ScriptedKeys source(std::vector<std::uint8_t>(keys.begin(), keys.end()));
-  headless::FixedClock clock;
-  headless::RecordingLoader loader;
-  console::Runtime rt(source, clock, loader);
+  headless::RunSettings settings;
+  settings.keys.assign(keys.begin(), keys.end());
+  settings.key_form = headless::KeyForm::kAsTyped;
+  settings.keep_wait = headless::every_wait;
   std::vector<console::Console> waits;
-  source.on_wait = [&] { waits.push_back(rt.console()); };
-  try {
-    script::run(rt);
-  } catch (const console::ProgramEnd&) {
-  } catch (const console::RuntimeError&) {
+  for (const headless::WaitScreen& kept : headless::run_headless(script::run, settings).waits) {
+    waits.push_back(kept.screen);
   }
   return waits;
 }

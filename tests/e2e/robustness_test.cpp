@@ -30,8 +30,7 @@
 #include <vector>
 
 #include "console/module_format.h"
-#include "console/runtime.h"
-#include "headless/scripted.h"
+#include "headless/run.h"
 #include "terminal/key_decoder.h"
 #include "script/program.h"
 #include "tests/e2e/pty_harness.h"
@@ -96,19 +95,13 @@ std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> a, const std::vect
 // The screen of the same script, played headless, at the key wait that
 // follows these keys (all typed ahead); nullopt if the script ends first.
 std::optional<console::Console> headless_after(const std::vector<std::uint8_t>& keys) {
-  headless::ScriptedKeys source(keys);
-  source.all_at_once = true;
-  headless::FixedClock clock;
-  headless::RecordingLoader loader;
-  console::Runtime rt(source, clock, loader);
-  console::Console at_wait;
-  source.on_wait = [&] { at_wait = rt.console(); };
-  try {
-    script::run(rt);
-  } catch (const console::ProgramEnd&) {
-    if (rt.keyboard().queued().empty()) return at_wait;  // the keys ran out at a wait
-  } catch (...) {
-  }
+  headless::RunSettings settings;
+  settings.keys = keys;
+  settings.key_form = headless::KeyForm::kAsTyped;
+  settings.typed_ahead = true;
+  const headless::RunResult result = headless::run_headless(script::run, settings);
+  // The keys ran out at a wait, with none left over in the queue.
+  if (result.ending == headless::Ending::kKeysRanOut && result.keys_queued.empty()) return result.end_screen;
   return std::nullopt;
 }
 

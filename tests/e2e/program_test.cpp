@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,25 +32,53 @@ std::vector<console::Console> headless_waits(const std::string& keys) {
   return waits;
 }
 
-std::string empty_directory() {
-  const auto dir = std::filesystem::temp_directory_path() / ("drevakosh-e2e-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
-
-LaunchOptions program(std::vector<std::string> args = {"--blink=terminal"}) {
+// The program in a directory of its own without DREVAV4.DAT.
+LaunchOptions program(const ScratchDirectory& directory, std::vector<std::string> args = {"--blink=terminal"}) {
   LaunchOptions options;
   options.program = DREVAKOSH_BINARY;
   options.args = std::move(args);
-  options.working_dir = empty_directory();  // no DREVAV4.DAT here
+  options.working_dir = directory.path();
   return options;
 }
 
 // Sends one key and waits for the frame it causes to arrive whole.
-void press(PtySession& session, std::string_view key) {
+::testing::AssertionResult press(PtySession& session, std::string_view key) {
   const std::size_t from = session.output().size();
-  ASSERT_TRUE(session.send(key));
-  ASSERT_TRUE(session.wait_for_output(kFrameEnd, from, kWaitMs)) << "no frame after key " << key;
+  if (!session.send(key)) return ::testing::AssertionFailure() << "key " << key << " not sent";
+  if (!session.wait_for_output(kFrameEnd, from, kWaitMs)) return ::testing::AssertionFailure() << "no frame after key " << key;
+  return ::testing::AssertionSuccess();
+}
+
+// Whether two emulator screens show the same cells and cursor.
+bool same_picture(const TerminalScreen& a, const TerminalScreen& b) {
+  if (a.cursor() != b.cursor() || a.cursor_visible() != b.cursor_visible()) return false;
+  for (int row = 1; row <= a.rows(); ++row) {
+    for (int column = 1; column <= a.columns(); ++column) {
+      const TerminalCell x = a.cell(row, column), y = b.cell(row, column);
+      if (x.glyph != y.glyph || x.fg != y.fg || x.bg != y.bg || x.blink != y.blink) return false;
+    }
+  }
+  return true;
+}
+
+// Waits for the first frame after byte `from` of the output that changes
+// the picture, and compares the picture as that frame left it (later frames
+// may have come in the meantime) with the console.
+::testing::AssertionResult first_change_shows(PtySession& session, std::size_t from, const console::Console& expected) {
+  TerminalScreen before(session.screen().rows(), session.screen().columns());
+  before.feed(std::string_view(session.output()).substr(0, from));
+  TerminalScreen replay(session.screen().rows(), session.screen().columns());
+  replay.feed(std::string_view(session.output()).substr(0, from));
+  for (std::size_t at = from;;) {
+    if (!session.wait_for_output(kFrameEnd, at, kWaitMs)) {
+      return ::testing::AssertionFailure() << "no frame changed the picture; the screen shows\n"
+                                           << session.screen().row_text(13) << "\n" << session.screen().row_text(15);
+    }
+    const std::size_t end = session.output().find(kFrameEnd, at) + kFrameEnd.size();
+    replay.feed(std::string_view(session.output()).substr(at, end - at));
+    at = end;
+    if (!same_picture(replay, before)) return screen_matches(replay, expected);
+  }
 }
 
 TEST(Program, EveryScreenUpToTheBlackoutMatchesTheConsole) {
@@ -61,11 +88,12 @@ TEST(Program, EveryScreenUpToTheBlackoutMatchesTheConsole) {
   const std::vector<console::Console> expected = headless_waits(keys);
   ASSERT_EQ(expected.size(), keys.size() + 1);
 
-  PtySession session(program());
+  ScratchDirectory directory;
+  PtySession session(program(directory));
   ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs)) << session.output();
   for (std::size_t wait = 0; wait < keys.size(); ++wait) {
     EXPECT_TRUE(screen_matches(session.screen(), expected[wait])) << "at wait " << wait + 1;
-    press(session, keys.substr(wait, 1));
+    ASSERT_TRUE(press(session, keys.substr(wait, 1)));
   }
   // The first dialogue line's place follows from the real clock: only its
   // black screen is checked.
@@ -75,21 +103,26 @@ TEST(Program, EveryScreenUpToTheBlackoutMatchesTheConsole) {
 TEST(Program, KeysTypedAheadAnswerTheNextWaitsInOrder) {
   // Two keys at once pass the title and the notice; "t" and three more
   // keys step the colour test to code 5.
-  PtySession session(program());
+  ScratchDirectory directory;
+  PtySession session(program(directory));
   ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs));
   ASSERT_TRUE(session.send("ab"));
   ASSERT_TRUE(session.wait_for_text("WOULD YOU LIKE TO SEE THE INTRODUCTION (Y/N)", kWaitMs));
   ASSERT_TRUE(session.send("t\x1b[A\x1bOP\x03"));  // an arrow, F1 and Ctrl+C: one key each
   ASSERT_TRUE(session.wait_for_text("COLORED CODE = 5", kWaitMs)) << session.screen().row_text(15);
-  EXPECT_FALSE(session.wait_exit(100).has_value()) << "Ctrl+C is a key, not an end";
+  // Ctrl+C is a key, not an end: the program goes on to the next page.
+  ASSERT_TRUE(session.send("x"));
+  EXPECT_TRUE(session.wait_for_text("COLORED CODE = 6", kWaitMs)) << session.screen().row_text(15);
+  EXPECT_FALSE(session.wait_exit(0).has_value()) << "the program ended";
 }
 
 TEST(Program, QOnTheNoticeScreenEndsAndGivesTheTerminalBack) {
   const std::vector<console::Console> expected = headless_waits("xq");
   ASSERT_EQ(expected.size(), 2u);
-  PtySession session(program());
+  ScratchDirectory directory;
+  PtySession session(program(directory));
   ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs));
-  press(session, "x");
+  ASSERT_TRUE(press(session, "x"));
   ASSERT_TRUE(session.send("q"));  // Caps Lock: the unshifted key is "Q"
   const std::optional<ExitStatus> status = session.wait_exit(kWaitMs);
   ASSERT_TRUE(status.has_value());
@@ -111,19 +144,33 @@ TEST(Program, QOnTheNoticeScreenEndsAndGivesTheTerminalBack) {
 }
 
 TEST(Program, ShiftedMenuLettersOnlyRedrawTheMenu) {
-  PtySession session(program());
+  // With Shift the menu letters arrive as y n c t, which the menu does not
+  // take. After each pair of them a key the menu takes follows; the first
+  // frame that changes the picture must be that key's screen. The orders are
+  // chosen so that no shifted letter, taken wrongly, could lead to it.
+  const std::vector<console::Console> expected = headless_waits("ab" "YNc" "x" "TCy");
+  ASSERT_EQ(expected.size(), 10u);
+  ScratchDirectory directory;
+  PtySession session(program(directory));
   ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs));
   ASSERT_TRUE(session.send("ab"));
   ASSERT_TRUE(session.wait_for_text("(Y/N)", kWaitMs));
-  const std::size_t from = session.output().size();
-  ASSERT_TRUE(session.send("YNCT"));  // with Shift: y n c t, which the menu does not take
-  EXPECT_FALSE(session.wait_for_output("COLORED", from, 500));
-  EXPECT_TRUE(session.screen().contains("(Y/N)"));
-  EXPECT_FALSE(session.wait_exit(100).has_value());
+  ASSERT_TRUE(session.wait_until([&](const TerminalScreen& s) { return screen_matches(s, expected[2]); }, kWaitMs));
+
+  std::size_t from = session.output().size();
+  ASSERT_TRUE(session.send("YNc"));  // Y and N, then C: the distribution notice
+  EXPECT_TRUE(first_change_shows(session, from, expected[5]));
+  from = session.output().size();
+  ASSERT_TRUE(session.send("x"));  // back to the menu
+  ASSERT_TRUE(first_change_shows(session, from, expected[6]));
+  from = session.output().size();
+  ASSERT_TRUE(session.send("TCy"));  // T and C, then Y: the introduction
+  EXPECT_TRUE(first_change_shows(session, from, expected[9]));
 }
 
 TEST(Program, MissingModuleFileIsReportedBelowTheMenu) {
-  PtySession session(program());
+  ScratchDirectory directory;
+  PtySession session(program(directory));
   ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs));
   ASSERT_TRUE(session.send("abn"));
   const std::optional<ExitStatus> status = session.wait_exit(kWaitMs);
@@ -137,9 +184,10 @@ TEST(Program, MissingModuleFileIsReportedBelowTheMenu) {
 }
 
 TEST(Program, BlinkingTextIsDrawnInBothPhasesByDefault) {
-  PtySession session(program({}));
+  ScratchDirectory directory;
+  PtySession session(program(directory, {}));
   ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs));
-  press(session, "x");
+  ASSERT_TRUE(press(session, "x"));
   // Row 5, column 30 holds the blinking "D" of the notice screen's title.
   auto hidden = [](const TerminalScreen& s) {
     const TerminalCell cell = s.cell(5, 30);

@@ -102,8 +102,22 @@ class TerminalScreen {
   std::string replies_;
 };
 
-// The environment a program gets by default: PATH and HOME from the test
-// process, TERM=xterm-256color, COLORTERM=truecolor, LANG=C.UTF-8.
+// An empty directory of its own under the temporary folder, that every user
+// may enter; removed with everything in it when the object goes.
+class ScratchDirectory {
+ public:
+  explicit ScratchDirectory(const std::string& name = "drevakosh-test");
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The environment a program gets by default: PATH, HOME and TMPDIR from the
+// test process, TERM=xterm-256color, COLORTERM=truecolor, LANG=C.UTF-8.
 std::map<std::string, std::string> default_environment();
 
 struct LaunchOptions {
@@ -198,6 +212,10 @@ class PtySession {
   std::optional<termios> modes_after_exit_;
   std::optional<ExitStatus> exit_status_;
 };
+
+// The number of the system call a process is blocked in now (from
+// /proc/<pid>/syscall, e.g. SYS_write); -1 while it runs, or when it is gone.
+long current_system_call(pid_t pid);
 
 // Comparison of the emulator with a console. A cell matches when it looks
 // the same: the same background; for a glyph that shows (not a blank: code

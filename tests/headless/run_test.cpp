@@ -30,16 +30,16 @@ std::string row_words(const console::Console& screen, int row) {
 const std::string kMenuQuestion = std::string(19, ' ') + "WOULD YOU LIKE TO SEE THE INTRODUCTION (Y/N)";
 const std::string kFirstColourPage = std::string(29, ' ') + "COLORED CODE = 2";
 
-// The screen at one key wait of the real script.
-console::Console screen_at_wait(const RunSettings& base, int wait) {
-  RunSettings settings = base;
-  settings.keep_wait = [wait](int w) { return w == wait; };
+// The row of the screen at one key wait of the real script.
+std::string row_at_wait(RunSettings settings, int wait, int row) {
+  settings.keep_wait = every_wait;
   const RunResult result = run_headless(script::run, settings);
-  if (result.waits.empty()) {
+  const console::Console* screen = result.at_wait(wait);
+  if (screen == nullptr) {
     ADD_FAILURE() << "wait " << wait << " not reached (" << result.waits_reached << " waits)";
     return {};
   }
-  return result.waits.front().screen;
+  return row_words(*screen, row);
 }
 
 TEST(HeadlessRun, KeysReachTheProgramAsWritten) {
@@ -79,9 +79,9 @@ TEST(HeadlessRun, MenuKeysTakeTheirWay) {
   small.keys = bytes("  t");
   typed.keys = bytes("  t");
   typed.key_form = KeyForm::kAsTyped;
-  EXPECT_EQ(row_words(screen_at_wait(capital, 4), 15), kFirstColourPage);
-  EXPECT_EQ(row_words(screen_at_wait(small, 4), 13), kMenuQuestion);
-  EXPECT_EQ(row_words(screen_at_wait(typed, 4), 15), kFirstColourPage);
+  EXPECT_EQ(row_at_wait(capital, 4, 15), kFirstColourPage);
+  EXPECT_EQ(row_at_wait(small, 4, 13), kMenuQuestion);
+  EXPECT_EQ(row_at_wait(typed, 4, 15), kFirstColourPage);
 }
 
 TEST(HeadlessRun, EndingsAndTheEndScreen) {

@@ -49,18 +49,6 @@ LaunchOptions program(const ScratchDirectory& directory, std::vector<std::string
   return ::testing::AssertionSuccess();
 }
 
-// Whether two emulator screens show the same cells and cursor.
-bool same_picture(const TerminalScreen& a, const TerminalScreen& b) {
-  if (a.cursor() != b.cursor() || a.cursor_visible() != b.cursor_visible()) return false;
-  for (int row = 1; row <= a.rows(); ++row) {
-    for (int column = 1; column <= a.columns(); ++column) {
-      const TerminalCell x = a.cell(row, column), y = b.cell(row, column);
-      if (x.glyph != y.glyph || x.fg != y.fg || x.bg != y.bg || x.blink != y.blink) return false;
-    }
-  }
-  return true;
-}
-
 // Waits for the first frame after byte `from` of the output that changes
 // the picture, and compares the picture as that frame left it (later frames
 // may have come in the meantime) with the console.
@@ -77,7 +65,7 @@ bool same_picture(const TerminalScreen& a, const TerminalScreen& b) {
     const std::size_t end = session.output().find(kFrameEnd, at) + kFrameEnd.size();
     replay.feed(std::string_view(session.output()).substr(at, end - at));
     at = end;
-    if (!same_picture(replay, before)) return screen_matches(replay, expected);
+    if (!same_screen(replay, before)) return screen_matches(replay, expected);
   }
 }
 

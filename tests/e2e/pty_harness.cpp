@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -564,6 +565,35 @@ std::vector<ScreenDifference> compare_with_console(const TerminalScreen& screen,
     }
   }
   return differences;
+}
+
+::testing::AssertionResult same_screen(const TerminalScreen& a, const TerminalScreen& b) {
+  std::ostringstream out;
+  int count = 0;
+  const auto show = [](const TerminalCell& c) {
+    std::ostringstream text;
+    text << "U+" << std::hex << static_cast<unsigned>(c.glyph) << std::dec << " " << to_string(c.fg) << "/"
+         << to_string(c.bg) << (c.blink ? " blink" : "");
+    return text.str();
+  };
+  for (int row = 1; row <= std::min(a.rows(), b.rows()); ++row) {
+    for (int column = 1; column <= std::min(a.columns(), b.columns()); ++column) {
+      const TerminalCell x = a.cell(row, column), y = b.cell(row, column);
+      const bool blank_x = x.glyph == 0 || x.glyph == U' ', blank_y = y.glyph == 0 || y.glyph == U' ';
+      if ((blank_x ? blank_y : x.glyph == y.glyph) && (blank_x || x.fg == y.fg) && x.bg == y.bg && x.blink == y.blink) {
+        continue;
+      }
+      if (++count <= 12) out << "\n  row " << row << " column " << column << ": " << show(x) << " against " << show(y);
+    }
+  }
+  if (a.rows() != b.rows() || a.columns() != b.columns()) out << "\n  sizes differ";
+  if (a.cursor_visible() != b.cursor_visible()) out << "\n  cursor shown " << a.cursor_visible() << " against " << b.cursor_visible();
+  if (a.cursor() != b.cursor()) {
+    out << "\n  cursor at " << a.cursor().row << "," << a.cursor().column << " against " << b.cursor().row << ","
+        << b.cursor().column;
+  }
+  if (out.str().empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << count << " cells differ:" << out.str();
 }
 
 std::string describe(const std::vector<ScreenDifference>& differences, std::size_t limit) {

@@ -70,6 +70,16 @@ std::optional<Rgb> hex_colour(std::string_view text) {
              static_cast<std::uint8_t>(value)};
 }
 
+// The UTF-8 code point at text[i]; i moves past it.
+char32_t next_code_point(const std::string& text, std::size_t& i) {
+  const auto byte = static_cast<unsigned char>(text[i]);
+  const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+  char32_t code_point = length == 1 ? byte : byte & (0x3F >> (length - 1));
+  for (int k = 1; k < length && i + k < text.size(); ++k) code_point = code_point << 6 | (text[i + k] & 0x3F);
+  i += static_cast<std::size_t>(length);
+  return code_point;
+}
+
 // Applies one SGR sequence's parameters to the pen; false for one this
 // reader does not know (tmux gives only these for 24-bit cells).
 bool apply_sgr(const std::string& parameters, PaneCell& pen) {
@@ -124,10 +134,7 @@ void read_cells(const std::string& text, PaneState& pane) {
       ++i;
       continue;
     }
-    const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-    char32_t code_point = length == 1 ? byte : byte & (0x3F >> (length - 1));
-    for (int k = 1; k < length && i + k < text.size(); ++k) code_point = code_point << 6 | (text[i + k] & 0x3F);
-    i += static_cast<std::size_t>(length);
+    const char32_t code_point = next_code_point(text, i);
     if (row <= kRows && column <= kColumns) {
       PaneCell& cell = pane.at(row, column);
       cell = pen;
@@ -251,14 +258,7 @@ Expected expected_at(const std::string& keys, int wait) {
   std::istringstream lines(capture.out);
   for (std::string line; std::getline(lines, line);) {
     std::u32string glyphs;
-    for (std::size_t i = 0; i < line.size();) {
-      const auto byte = static_cast<unsigned char>(line[i]);
-      const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-      char32_t code_point = length == 1 ? byte : byte & (0x3F >> (length - 1));
-      for (int k = 1; k < length && i + k < line.size(); ++k) code_point = code_point << 6 | (line[i + k] & 0x3F);
-      glyphs += code_point;
-      i += static_cast<std::size_t>(length);
-    }
+    for (std::size_t i = 0; i < line.size();) glyphs += next_code_point(line, i);
     expected.text.push_back(glyphs);
   }
   return expected;

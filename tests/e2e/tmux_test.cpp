@@ -38,7 +38,7 @@ constexpr int kRows = 30;
 constexpr int kColumns = 100;
 constexpr int kWaitMs = 10'000;
 const std::string kBuildDir = DREVAKOSH_BUILD_DIR;
-const std::string kCaptureTool = kBuildDir + "/drevakosh-capture";
+const std::string kCaptureTool = DREVAKOSH_CAPTURE;
 
 // One cell of the pane as capture-pane -e gives it; no colour is the
 // pane's default.

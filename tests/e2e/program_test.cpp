@@ -65,7 +65,7 @@ LaunchOptions program(const ScratchDirectory& directory, std::vector<std::string
     const std::size_t end = session.output().find(kFrameEnd, at) + kFrameEnd.size();
     replay.feed(std::string_view(session.output()).substr(at, end - at));
     at = end;
-    if (!same_screen(replay, before)) return screen_matches(replay, expected);
+    if (!same_picture(replay, before)) return screen_matches(replay, expected);
   }
 }
 

@@ -567,23 +567,31 @@ std::vector<ScreenDifference> compare_with_console(const TerminalScreen& screen,
   return differences;
 }
 
-::testing::AssertionResult same_screen(const TerminalScreen& a, const TerminalScreen& b) {
+::testing::AssertionResult same_picture(const TerminalScreen& a, const TerminalScreen& b) {
   std::ostringstream out;
   int count = 0;
   const auto show = [](const TerminalCell& c) {
     std::ostringstream text;
-    text << "U+" << std::hex << static_cast<unsigned>(c.glyph) << std::dec << " " << to_string(c.fg) << "/"
-         << to_string(c.bg) << (c.blink ? " blink" : "");
+    text << "U+" << std::hex << static_cast<unsigned>(c.glyph) << std::dec << " "
+         << (c.fg_source == ColourSource::kDefault ? "default" : to_string(c.fg)) << "/"
+         << (c.bg_source == ColourSource::kDefault ? "default" : to_string(c.bg)) << (c.blink ? " blink" : "");
     return text.str();
+  };
+  // Colours of the same kind (a default colour is its own) and value.
+  const auto same_colour = [](ColourSource source_a, Rgb colour_a, ColourSource source_b, Rgb colour_b) {
+    return source_a == source_b && (source_a == ColourSource::kDefault || colour_a == colour_b);
   };
   for (int row = 1; row <= std::min(a.rows(), b.rows()); ++row) {
     for (int column = 1; column <= std::min(a.columns(), b.columns()); ++column) {
       const TerminalCell x = a.cell(row, column), y = b.cell(row, column);
       const bool blank_x = x.glyph == 0 || x.glyph == U' ', blank_y = y.glyph == 0 || y.glyph == U' ';
-      if ((blank_x ? blank_y : x.glyph == y.glyph) && (blank_x || x.fg == y.fg) && x.bg == y.bg && x.blink == y.blink) {
-        continue;
+      // A blank shows no foreground and no blink.
+      const bool same = (blank_x ? blank_y : x.glyph == y.glyph && x.blink == y.blink) &&
+                        (blank_x || same_colour(x.fg_source, x.fg, y.fg_source, y.fg)) &&
+                        same_colour(x.bg_source, x.bg, y.bg_source, y.bg);
+      if (!same && ++count <= 12) {
+        out << "\n  row " << row << " column " << column << ": " << show(x) << " against " << show(y);
       }
-      if (++count <= 12) out << "\n  row " << row << " column " << column << ": " << show(x) << " against " << show(y);
     }
   }
   if (a.rows() != b.rows() || a.columns() != b.columns()) out << "\n  sizes differ";

@@ -237,9 +237,11 @@ std::vector<ScreenDifference> compare_with_console(const TerminalScreen& screen,
                                                    const CompareOptions& options = {});
 // The differences one per line, at most limit of them.
 std::string describe(const std::vector<ScreenDifference>& differences, std::size_t limit = 12);
-// Two emulator screens: the same glyphs, colours and blink in every cell,
-// and the same cursor; otherwise the first differences.
-::testing::AssertionResult same_screen(const TerminalScreen& a, const TerminalScreen& b);
+// Two emulator screens show the same: every cell's glyph, colours (a
+// default colour counts as its own kind) and blink, and the cursor; cells
+// that show nothing are compared by background only. Otherwise the first
+// differences.
+::testing::AssertionResult same_picture(const TerminalScreen& a, const TerminalScreen& b);
 // For EXPECT_TRUE: success, or the differences.
 ::testing::AssertionResult screen_matches(const TerminalScreen& screen, const console::Console& console,
                                           const CompareOptions& options = {});

@@ -168,7 +168,10 @@ class TmuxServer {
   // the build directory (where DREVAV4.DAT is), with a terminal type that
   // takes 24-bit colour. The shell writes its pid, then its exit status.
   ::testing::AssertionResult start(const std::string& name, const std::string& options) {
-    const std::string program = "sh -c 'echo $$ >" + file(name, "pid") + "; exec env TERM=tmux-256color " +
+    // The shell's own messages (such as "Terminated") go nowhere; the
+    // program gets the terminal as its standard error back.
+    const std::string program = "exec 3>&2 2>/dev/null; sh -c 'exec 2>&3 3>&-; echo $$ >" + file(name, "pid") +
+                                "; exec env TERM=tmux-256color " +
                                 "COLORTERM=truecolor LANG=C.UTF-8 " + std::string(DREVAKOSH_BINARY) + " " + options +
                                 "'; echo $? >" + file(name, "status") + "; exec sleep 300";
     const CommandResult started = tmux({"new-session", "-d", "-s", name, "-x", std::to_string(kColumns), "-y",
@@ -498,10 +501,10 @@ TEST(Tmux, SigtermLeavesThePaneAsQDoes) {
       [&] {
         client_q->pump(0);
         client_term->pump(0);
-        return static_cast<bool>(same_screen(client_term->screen(), client_q->screen()));
+        return static_cast<bool>(same_picture(client_term->screen(), client_q->screen()));
       },
       2000))
-      << same_screen(client_term->screen(), client_q->screen()).message();
+      << same_picture(client_term->screen(), client_q->screen()).message();
 }
 
 }  // namespace

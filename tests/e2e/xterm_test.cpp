@@ -140,8 +140,11 @@ class VirtualDisplay {
 class Xterm {
  public:
   Xterm(const VirtualDisplay& display, const std::string& options) : display_(display.name()) {
-    const std::string script = "echo $WINDOWID >" + file("window") + "; cd " + kBuildDir + "; sh -c 'echo $$ >" +
-                               file("pid") + "; exec env TERM=xterm-256color COLORTERM=truecolor " +
+    // The shell's own messages (such as "Terminated") go nowhere; the
+    // program gets the terminal as its standard error back.
+    const std::string script = "exec 3>&2 2>/dev/null; echo $WINDOWID >" + file("window") + "; cd " + kBuildDir +
+                               "; sh -c 'exec 2>&3 3>&-; echo $$ >" + file("pid") +
+                               "; exec env TERM=xterm-256color COLORTERM=truecolor " +
                                std::string(DREVAKOSH_BINARY) + " " + options + "'; echo $? >" + file("status") +
                                "; printf '" + kPrompt + "\\033]2;" + kPromptTitle + "\\007'; exec sleep 300";
     process_ = std::make_unique<BackgroundProcess>(

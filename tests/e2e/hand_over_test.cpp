@@ -29,19 +29,6 @@ LaunchOptions program_in(const std::string& directory) {
   return options;
 }
 
-// From the start to the menu: one key for the title screen, one for the
-// notice screen.
-::testing::AssertionResult go_to_menu(PtySession& session) {
-  if (!session.wait_for_text("DREVA KOSH", kWaitMs)) return ::testing::AssertionFailure() << "no title screen";
-  if (!session.send(" ") || !session.wait_for_text("PLEASE READ", kWaitMs)) {
-    return ::testing::AssertionFailure() << "no notice screen";
-  }
-  if (!session.send(" ") || !session.wait_for_text(kMenuQuestion, kWaitMs)) {
-    return ::testing::AssertionFailure() << "no menu";
-  }
-  return ::testing::AssertionSuccess();
-}
-
 // Whether the process is blocked waiting for input (poll or read on the
 // terminal), checked until it is or the time runs out.
 bool comes_to_wait_for_input(pid_t pid, int timeout_ms) {
@@ -64,7 +51,7 @@ class HandOverTest : public ::testing::Test {
 
 TEST_F(HandOverTest, ModuleFindsTheMenuScreenAndEndsTheSession) {
   PtySession session(program_in(DREVAKOSH_BUILD_DIR));
-  ASSERT_TRUE(go_to_menu(session));
+  ASSERT_TRUE(reach_menu(session));
   ASSERT_TRUE(session.send("n"));  // Caps Lock is on: n arrives as N
 
   // The menu leaves the cursor on row 14; the module's line is the next,
@@ -99,7 +86,7 @@ TEST_F(HandOverTest, ModuleFindsTheMenuScreenAndEndsTheSession) {
 
 TEST_F(HandOverTest, KeysTypedAheadGoToTheModule) {
   PtySession session(program_in(DREVAKOSH_BUILD_DIR));
-  ASSERT_TRUE(go_to_menu(session));
+  ASSERT_TRUE(reach_menu(session));
   // n (N with Caps Lock on) starts the hand-over; a and b wait in the
   // queue, as capitals. The first of them answers the module's wait.
   ASSERT_TRUE(session.send("nab"));
@@ -114,7 +101,7 @@ TEST_F(HandOverTest, FileThatIsNoModuleIsReportedAtTheHandOver) {
   ScratchDirectory directory("hand-over-test");
   std::ofstream(directory.path() + "/DREVAV4.DAT") << "not a module";
   PtySession session(program_in(directory.path()));
-  ASSERT_TRUE(go_to_menu(session));
+  ASSERT_TRUE(reach_menu(session));
   ASSERT_TRUE(session.send("n"));  // Caps Lock is on: n arrives as N
   const std::optional<ExitStatus> status = session.wait_exit(kWaitMs);
   ASSERT_TRUE(status.has_value());

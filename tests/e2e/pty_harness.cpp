@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -219,11 +220,39 @@ ScratchDirectory::~ScratchDirectory() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+::testing::AssertionResult reach_notice(PtySession& session) {
+  constexpr int kWaitMs = 10'000;
+  if (!session.wait_for_output("\x1b[?2026l", 0, kWaitMs)) return ::testing::AssertionFailure() << "no first frame";
+  if (!session.send("a")) return ::testing::AssertionFailure() << "key not sent";
+  if (!session.wait_for_text("PLEASE READ", kWaitMs)) return ::testing::AssertionFailure() << "no notice screen";
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult reach_menu(PtySession& session) {
+  constexpr int kWaitMs = 10'000;
+  if (const ::testing::AssertionResult notice = reach_notice(session); !notice) return notice;
+  if (!session.send("b")) return ::testing::AssertionFailure() << "key not sent";
+  if (!session.wait_for_text("WOULD YOU LIKE TO SEE THE INTRODUCTION (Y/N)", kWaitMs)) {
+    return ::testing::AssertionFailure() << "no menu";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 long current_system_call(pid_t pid) {
   std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
   long number = -1;
   if (!(syscall >> number)) return -1;
   return number;
+}
+
+bool stall_in_write(PtySession& session, int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (int i = 0; current_system_call(session.pid()) != SYS_write; ++i) {
+    if (Clock::now() >= deadline) return false;
+    session.resize(i % 2 == 0 ? 30 : 25, i % 2 == 0 ? 100 : 80);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 std::map<std::string, std::string> default_environment() {

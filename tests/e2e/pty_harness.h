@@ -213,9 +213,19 @@ class PtySession {
   std::optional<ExitStatus> exit_status_;
 };
 
+// From the start of the program: its first frame, a key for the title
+// screen, the notice screen whole; then a key for the notice, the menu.
+::testing::AssertionResult reach_notice(PtySession& session);
+::testing::AssertionResult reach_menu(PtySession& session);
+
 // The number of the system call a process is blocked in now (from
 // /proc/<pid>/syscall, e.g. SYS_write); -1 while it runs, or when it is gone.
 long current_system_call(pid_t pid);
+
+// Resizes the terminal again and again without reading what the program
+// draws, until the program is stuck writing a frame; false when that does
+// not happen within timeout_ms.
+bool stall_in_write(PtySession& session, int timeout_ms);
 
 // Comparison of the emulator with a console. A cell matches when it looks
 // the same: the same background; for a glyph that shows (not a blank: code

@@ -97,14 +97,6 @@ long status_kib(pid_t pid, const std::string& field) {
   return -1;
 }
 
-// Waits for the first frame and types past the title and the notice.
-::testing::AssertionResult reach_menu(PtySession& session) {
-  if (!session.wait_for_output(kFrameEnd, 0, kWaitMs)) return ::testing::AssertionFailure() << "no first frame";
-  if (!session.send("ab")) return ::testing::AssertionFailure() << "keys not sent";
-  if (!session.wait_for_text(kMenuQuestion, kWaitMs)) return ::testing::AssertionFailure() << "no menu";
-  return ::testing::AssertionSuccess();
-}
-
 std::size_t count_leaving_keys(const std::vector<std::uint8_t>& keys) {
   // y and n, which Caps Lock makes Y and N, leave the menu for good.
   return static_cast<std::size_t>(std::count(keys.begin(), keys.end(), 'y') +
@@ -195,19 +187,6 @@ bool last_is(const std::string& output, std::string_view wanted, std::string_vie
 // Nothing of the program is left: it has been reaped, and its process
 // group (it leads its own session) is empty.
 bool nothing_left(pid_t pid) { return ::kill(-pid, 0) != 0 && errno == ESRCH; }
-
-// The program's current system call is a write (it is blocked drawing).
-bool blocked_in_write(pid_t pid) { return current_system_call(pid) == SYS_write; }
-
-// Resizes the terminal again and again without reading what the program
-// draws, until it is stuck writing a frame (or kWaitMs have passed).
-void fill_output(PtySession& session) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-  for (int i = 0; !blocked_in_write(session.pid()) && std::chrono::steady_clock::now() < deadline; ++i) {
-    session.resize(i % 2 == 0 ? 30 : 25, i % 2 == 0 ? 100 : 80);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
 
 TEST(Robustness, RandomMebibyteAtTheMenuIsReadKeyByKeyInBoundedMemory) {
   const std::string flood = random_bytes(1 << 20, 20240601);
@@ -330,8 +309,7 @@ TEST(Robustness, TerminalLossAtAWaitOrWhileDrawingEndsTheProgram) {
     PtySession session(program(directory));
     ASSERT_TRUE(reach_menu(session));
     if (c.while_drawing) {
-      fill_output(session);
-      ASSERT_TRUE(blocked_in_write(session.pid())) << "the program is not drawing";
+      ASSERT_TRUE(stall_in_write(session, kWaitMs)) << "the program is not drawing";
     }
     const pid_t pid = session.pid();
     if (c.loss == Loss::kHangUpSignal) {
@@ -463,8 +441,7 @@ TEST(Robustness, EndingSignalsAtEveryKindOfWaitRestoreTheTerminal) {
           break;
         case WaitKind::kStuckOutput:
           ASSERT_TRUE(reach_menu(session));
-          fill_output(session);
-          ASSERT_TRUE(blocked_in_write(session.pid())) << "the program is not drawing";
+          ASSERT_TRUE(stall_in_write(session, kWaitMs)) << "the program is not drawing";
           break;
       }
       const pid_t pid = session.pid();

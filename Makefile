@@ -12,6 +12,8 @@ TEST_PACKAGES := $(PACKAGE_PACKAGES) ninja-build googletest libgtest-dev libvter
 BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev libncurses-dev
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang-14 libclang-rt-14-dev
 WEB_PACKAGES := cmake make emscripten nodejs
+# The real terminals the tests also run the program in (not for the benchmark).
+TEST_PACKAGES += tmux xvfb xfonts-base xterm xdotool x11-apps fonts-dejavu-core
 
 .PHONY: all build play web test test-web bench bench-web fuzz screenshots screenshot-web install package clean \
 	deps-build deps-package deps-test deps-bench deps-fuzz deps-web

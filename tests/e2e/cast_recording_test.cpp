@@ -45,9 +45,8 @@ TEST(CastRecording, ReplayShowsTheScreenOfEveryWait) {
   // that is not there, so the run ends with the error report.
   const std::string keys = "<enter><enter>TTQN";
   constexpr double kPause = 0.3;
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "cast_recording_test";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const ScratchDirectory scratch("cast_recording_test");
+  const std::filesystem::path dir = scratch.path();
   const auto cast = dir / "run.cast";
   const std::string command = std::string(DREVAKOSH_CAPTURE) + " --keys '" + keys + "' --pause 0.3 -o " + cast.string() +
                               " </dev/null 2>" + (dir / "stderr").string();

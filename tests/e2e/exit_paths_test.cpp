@@ -33,51 +33,6 @@ constexpr std::string_view kFrameEnd = "\x1b[?2026l";
 constexpr std::string_view kMenuQuestion = "WOULD YOU LIKE TO SEE THE INTRODUCTION (Y/N)";
 const std::string kBuildDirectory = DREVAKOSH_BUILD_DIR;  // holds the example module as DREVAV4.DAT
 
-// An empty directory (no module file there) for the whole test program,
-// removed at its end.
-class EmptyDirectory {
- public:
-  EmptyDirectory()
-      : path_(std::filesystem::temp_directory_path() / ("drevakosh-exit-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(path_);
-  }
-  ~EmptyDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string path() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string empty_directory() {
-  static const EmptyDirectory directory;
-  return directory.path();
-}
-
-// The program with blinking drawn by itself, in a terminal of this size.
-LaunchOptions program(int rows = 25, int columns = 80) {
-  LaunchOptions options;
-  options.program = DREVAKOSH_BINARY;
-  options.working_dir = empty_directory();
-  options.rows = rows;
-  options.columns = columns;
-  return options;
-}
-
-void reach_notice(PtySession& session) {
-  ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs)) << "no first frame";
-  ASSERT_TRUE(session.send("a"));
-  ASSERT_TRUE(session.wait_for_text("PLEASE READ", kWaitMs));
-}
-
-void reach_menu(PtySession& session) {
-  ASSERT_NO_FATAL_FAILURE(reach_notice(session));
-  ASSERT_TRUE(session.send("b"));
-  ASSERT_TRUE(session.wait_for_text(kMenuQuestion, kWaitMs));
-}
-
 int count(std::string_view haystack, std::string_view needle) {
   int n = 0;
   for (std::size_t at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, at + 1)) ++n;
@@ -121,39 +76,6 @@ std::string describe_cell(const TerminalCell& cell) {
   return text;
 }
 
-// Whether two emulator screens show the same: every cell's glyph, colours
-// (a default colour counts as its own kind) and blink, and the cursor.
-// Cells that show nothing are compared by background only.
-::testing::AssertionResult same_screen(const TerminalScreen& got, const TerminalScreen& want) {
-  std::string differences;
-  int count = 0;
-  for (int row = 1; row <= want.rows(); ++row) {
-    for (int column = 1; column <= want.columns(); ++column) {
-      const TerminalCell a = got.cell(row, column), b = want.cell(row, column);
-      const bool blank_a = a.glyph == 0 || a.glyph == U' ', blank_b = b.glyph == 0 || b.glyph == U' ';
-      // A blank shows no foreground and no blink.
-      const bool same_glyph = blank_a ? blank_b : a.glyph == b.glyph && a.blink == b.blink;
-      const bool same_fg = blank_a || (a.fg_source == b.fg_source && (a.fg_source == ColourSource::kDefault || a.fg == b.fg));
-      const bool same_bg = a.bg_source == b.bg_source && (a.bg_source == ColourSource::kDefault || a.bg == b.bg);
-      const bool same = same_glyph && same_fg && same_bg;
-      if (!same && ++count <= 8) {
-        differences += "  " + std::to_string(row) + "," + std::to_string(column) + ": " + describe_cell(a) + ", want " +
-                       describe_cell(b) + "\n";
-      }
-    }
-  }
-  if (got.cursor_visible() != want.cursor_visible()) {
-    differences += std::string("  cursor ") + (got.cursor_visible() ? "shown" : "hidden") + "\n";
-  }
-  if (!(got.cursor() == want.cursor())) {
-    differences += "  cursor at " + std::to_string(got.cursor().row) + "," + std::to_string(got.cursor().column) +
-                   ", want " + std::to_string(want.cursor().row) + "," + std::to_string(want.cursor().column) + "\n";
-  }
-  if (differences.empty()) return ::testing::AssertionSuccess();
-  if (count > 8) differences += "  ... " + std::to_string(count) + " cells in all\n";
-  return ::testing::AssertionFailure() << differences;
-}
-
 // The cell at the cursor and every cell after it (to the right on its row,
 // then every row below) in the terminal's own colours, and the cursor
 // shown there.
@@ -193,13 +115,6 @@ bool notice_blink_hidden(const TerminalScreen& s) {
   return s.row_text(5).find("D R E V A") == std::string::npos && s.row_text(11).find("PLEASE READ") == std::string::npos;
 }
 
-// The program's current system call is a write (it is blocked drawing).
-bool blocked_in_write(pid_t pid) {
-  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
-  long number = -1;
-  return static_cast<bool>(syscall >> number) && number == SYS_write;
-}
-
 // The menu's screen, from the script played without a terminal.
 console::Console menu_screen() {
   headless::RunSettings settings;
@@ -216,6 +131,19 @@ class ExitPathsTest : public ::testing::Test {
     const rlimit no_core{0, 0};
     ASSERT_EQ(setrlimit(RLIMIT_CORE, &no_core), 0);
   }
+
+  // The program with blinking drawn by itself, in a terminal of this size,
+  // in an empty directory (no module file there).
+  LaunchOptions program(int rows = 25, int columns = 80) const {
+    LaunchOptions options;
+    options.program = DREVAKOSH_BINARY;
+    options.working_dir = directory_.path();
+    options.rows = rows;
+    options.columns = columns;
+    return options;
+  }
+
+  ScratchDirectory directory_{"drevakosh-exit"};
 };
 
 TEST_F(ExitPathsTest, EndingSignalsAndCrashesLeaveTheTerminalAsQDoes) {
@@ -224,7 +152,7 @@ TEST_F(ExitPathsTest, EndingSignalsAndCrashesLeaveTheTerminalAsQDoes) {
   // leaves it.
   constexpr int kRows = 30, kColumns = 100;
   PtySession reference(program(kRows, kColumns));
-  reach_notice(reference);
+  ASSERT_TRUE(reach_notice(reference));
   ASSERT_TRUE(reference.send("q"));
   ASSERT_TRUE(reference.wait_exit(kWaitMs).has_value());
   ASSERT_TRUE(reference.screen().contains("* * PLEASE READ * *"));
@@ -233,13 +161,13 @@ TEST_F(ExitPathsTest, EndingSignalsAndCrashesLeaveTheTerminalAsQDoes) {
   for (const int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT}) {
     SCOPED_TRACE(strsignal(signal_number));
     PtySession session(program(kRows, kColumns));
-    reach_notice(session);
+    ASSERT_TRUE(reach_notice(session));
     ASSERT_TRUE(session.wait_until(notice_blink_hidden, kWaitMs)) << "no hidden blink phase";
     session.signal(signal_number);
     const std::optional<ExitStatus> status = session.wait_exit(kWaitMs);
     ASSERT_TRUE(status.has_value()) << "still running";
     EXPECT_EQ(to_string(*status), "signal " + std::to_string(signal_number));
-    EXPECT_TRUE(same_screen(session.screen(), reference.screen()));
+    EXPECT_TRUE(same_picture(session.screen(), reference.screen()));
     EXPECT_EQ(session.screen().default_background(), reference.screen().default_background());
   }
 }
@@ -247,15 +175,9 @@ TEST_F(ExitPathsTest, EndingSignalsAndCrashesLeaveTheTerminalAsQDoes) {
 TEST_F(ExitPathsTest, ASignalThatCutsAFrameStillLeavesTheWholePicture) {
   const console::Console menu = menu_screen();
   PtySession session(program());
-  reach_menu(session);
-  // Resizes without reading what the program draws, until it is stuck in
-  // the middle of writing a frame.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-  for (int i = 0; !blocked_in_write(session.pid()) && std::chrono::steady_clock::now() < deadline; ++i) {
-    session.resize(i % 2 == 0 ? 30 : 25, i % 2 == 0 ? 100 : 80);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ASSERT_TRUE(blocked_in_write(session.pid())) << "the program is not drawing";
+  ASSERT_TRUE(reach_menu(session));
+  // Stuck in the middle of writing a frame.
+  ASSERT_TRUE(stall_in_write(session, kWaitMs)) << "the program is not drawing";
   session.signal(SIGTERM);
   ASSERT_TRUE(session.wait_exit(kWaitMs).has_value()) << "still running";
   // The menu above its cursor (row 14), as the console has it; from there on
@@ -275,29 +197,29 @@ TEST_F(ExitPathsTest, EveryWayOutLeavesTheDefaultColoursFromTheCursorOn) {
     std::string_view shown;  // what stays above the cursor
   };
   const Case cases[] = {
-      {"Q on the notice screen", empty_directory(),
+      {"Q on the notice screen", directory_.path(),
        [](PtySession& s) {
-         ASSERT_NO_FATAL_FAILURE(reach_notice(s));
+         ASSERT_TRUE(reach_notice(s));
          ASSERT_TRUE(s.send("q"));
        },
        "PLEASE READ"},
       {"the hand-over to the example module", kBuildDirectory,
        [](PtySession& s) {
-         ASSERT_NO_FATAL_FAILURE(reach_menu(s));
+         ASSERT_TRUE(reach_menu(s));
          ASSERT_TRUE(s.send("n"));
          ASSERT_TRUE(s.wait_for_text("KEY(S) HANDED OVER", kWaitMs));
          ASSERT_TRUE(s.send("x"));  // the module's key wait
        },
        "KEY(S) HANDED OVER"},
-      {"error 53", empty_directory(),
+      {"error 53", directory_.path(),
        [](PtySession& s) {
-         ASSERT_NO_FATAL_FAILURE(reach_menu(s));
+         ASSERT_TRUE(reach_menu(s));
          ASSERT_TRUE(s.send("n"));
        },
        "Error 53 at pgm-ctr: 10566"},
-      {"SIGTERM at the menu", empty_directory(),
+      {"SIGTERM at the menu", directory_.path(),
        [](PtySession& s) {
-         ASSERT_NO_FATAL_FAILURE(reach_menu(s));
+         ASSERT_TRUE(reach_menu(s));
          s.signal(SIGTERM);
        },
        kMenuQuestion},
@@ -336,7 +258,7 @@ TEST_F(ExitPathsTest, ABackgroundReplyThatIsNoColourIsRefusedAndTheRestoreStaysW
       LaunchOptions options = program();
       options.background_reply = c.reply;
       PtySession session(options);
-      reach_menu(session);
+      ASSERT_TRUE(reach_menu(session));
       session.signal(signal_number);
       ASSERT_TRUE(session.wait_exit(kWaitMs).has_value()) << "still running";
       EXPECT_TRUE(prompt_shows_after(session, options));
@@ -364,7 +286,7 @@ TEST_F(ExitPathsTest, WithoutAnAnswerToTheBackgroundQueryTheBackgroundIsNeverSet
     LaunchOptions options = program();
     options.background_reply.reset();  // answers the other queries only
     PtySession session(options);
-    reach_notice(session);
+    ASSERT_TRUE(reach_notice(session));
     c.leave(session);
     ASSERT_TRUE(session.wait_exit(kWaitMs).has_value()) << "still running";
     ASSERT_FALSE(session.screen().osc_strings().empty()) << "the program did not ask";
@@ -394,7 +316,7 @@ pid_t only_child(pid_t parent) {
 TEST_F(ExitPathsTest, AStopGivesTheTerminalBackAndTheContinueEntersEachModeOnce) {
   PtySession session(in_interactive_shell(program()));
   ASSERT_TRUE(session.send("'" DREVAKOSH_BINARY "'\r"));
-  ASSERT_NO_FATAL_FAILURE(reach_menu(session));
+  ASSERT_TRUE(reach_menu(session));
   const pid_t pid = only_child(session.pid());
   ASSERT_GT(pid, 0);
   for (int round = 1; round <= 2; ++round) {

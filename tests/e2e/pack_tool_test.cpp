@@ -31,8 +31,8 @@ class PackToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(std::filesystem::exists(kTool)) << kTool << " is not built";
-    char name[] = "/tmp/pack-tool-test-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
+    std::string name = (std::filesystem::temp_directory_path() / "pack-tool-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
     dir_ = name;
     // A small executable image of our own: an ELF header is all the tool looks at.
     write(exe(), {0x7F, 'E', 'L', 'F', 2, 1, 1, 0, 'c', 'o', 'd', 'e'}, 0755);

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/runtime.h"
-#include "headless/scripted.h"
+#include "headless/run.h"
 #include "script/program.h"
 #include "tests/e2e/pty_harness.h"
 
@@ -24,39 +23,52 @@ constexpr std::string_view kFrameEnd = "\x1b[?2026l";
 // The consoles at every key wait of a headless run with these keys, as the
 // terminal sends them (so with the Caps Lock swap still to come).
 std::vector<console::Console> headless_waits(const std::string& keys) {
-  headless::ScriptedKeys source(std::vector<std::uint8_t>(keys.begin(), keys.end()));
-  headless::FixedClock clock;
-  headless::RecordingLoader loader;
-  console::Runtime rt(source, clock, loader);
+  headless::RunSettings settings;
+  settings.keys.assign(keys.begin(), keys.end());
+  settings.key_form = headless::KeyForm::kAsTyped;
+  settings.keep_wait = headless::every_wait;
   std::vector<console::Console> waits;
-  source.on_wait = [&] { waits.push_back(rt.console()); };
-  try {
-    script::run(rt);
-  } catch (const console::ProgramEnd&) {
-  } catch (const console::RuntimeError&) {
+  for (const headless::WaitScreen& kept : headless::run_headless(script::run, settings).waits) {
+    waits.push_back(kept.screen);
   }
   return waits;
 }
 
-std::string empty_directory() {
-  const auto dir = std::filesystem::temp_directory_path() / ("drevakosh-e2e-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
-
-LaunchOptions program(std::vector<std::string> args = {"--blink=terminal"}) {
+// The program in a directory of its own without DREVAV4.DAT.
+LaunchOptions program(const ScratchDirectory& directory, std::vector<std::string> args = {"--blink=terminal"}) {
   LaunchOptions options;
   options.program = DREVAKOSH_BINARY;
   options.args = std::move(args);
-  options.working_dir = empty_directory();  // no DREVAV4.DAT here
+  options.working_dir = directory.path();
   return options;
 }
 
 // Sends one key and waits for the frame it causes to arrive whole.
-void press(PtySession& session, std::string_view key) {
+::testing::AssertionResult press(PtySession& session, std::string_view key) {
   const std::size_t from = session.output().size();
-  ASSERT_TRUE(session.send(key));
-  ASSERT_TRUE(session.wait_for_output(kFrameEnd, from, kWaitMs)) << "no frame after key " << key;
+  if (!session.send(key)) return ::testing::AssertionFailure() << "key " << key << " not sent";
+  if (!session.wait_for_output(kFrameEnd, from, kWaitMs)) return ::testing::AssertionFailure() << "no frame after key " << key;
+  return ::testing::AssertionSuccess();
+}
+
+// Waits for the first frame after byte `from` of the output that changes
+// the picture, and compares the picture as that frame left it (later frames
+// may have come in the meantime) with the console.
+::testing::AssertionResult first_change_shows(PtySession& session, std::size_t from, const console::Console& expected) {
+  TerminalScreen before(session.screen().rows(), session.screen().columns());
+  before.feed(std::string_view(session.output()).substr(0, from));
+  TerminalScreen replay(session.screen().rows(), session.screen().columns());
+  replay.feed(std::string_view(session.output()).substr(0, from));
+  for (std::size_t at = from;;) {
+    if (!session.wait_for_output(kFrameEnd, at, kWaitMs)) {
+      return ::testing::AssertionFailure() << "no frame changed the picture; the screen shows\n"
+                                           << session.screen().row_text(13) << "\n" << session.screen().row_text(15);
+    }
+    const std::size_t end = session.output().find(kFrameEnd, at) + kFrameEnd.size();
+    replay.feed(std::string_view(session.output()).substr(at, end - at));
+    at = end;
+    if (!same_picture(replay, before)) return screen_matches(replay, expected);
+  }
 }
 
 TEST(Program, EveryScreenUpToTheBlackoutMatchesTheConsole) {
@@ -66,11 +78,12 @@ TEST(Program, EveryScreenUpToTheBlackoutMatchesTheConsole) {
   const std::vector<console::Console> expected = headless_waits(keys);
   ASSERT_EQ(expected.size(), keys.size() + 1);
 
-  PtySession session(program());
+  ScratchDirectory directory;
+  PtySession session(program(directory));
   ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs)) << session.output();
   for (std::size_t wait = 0; wait < keys.size(); ++wait) {
     EXPECT_TRUE(screen_matches(session.screen(), expected[wait])) << "at wait " << wait + 1;
-    press(session, keys.substr(wait, 1));
+    ASSERT_TRUE(press(session, keys.substr(wait, 1)));
   }
   // The first dialogue line's place follows from the real clock: only its
   // black screen is checked.
@@ -80,21 +93,26 @@ TEST(Program, EveryScreenUpToTheBlackoutMatchesTheConsole) {
 TEST(Program, KeysTypedAheadAnswerTheNextWaitsInOrder) {
   // Two keys at once pass the title and the notice; "t" and three more
   // keys step the colour test to code 5.
-  PtySession session(program());
+  ScratchDirectory directory;
+  PtySession session(program(directory));
   ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs));
   ASSERT_TRUE(session.send("ab"));
   ASSERT_TRUE(session.wait_for_text("WOULD YOU LIKE TO SEE THE INTRODUCTION (Y/N)", kWaitMs));
   ASSERT_TRUE(session.send("t\x1b[A\x1bOP\x03"));  // an arrow, F1 and Ctrl+C: one key each
   ASSERT_TRUE(session.wait_for_text("COLORED CODE = 5", kWaitMs)) << session.screen().row_text(15);
-  EXPECT_FALSE(session.wait_exit(100).has_value()) << "Ctrl+C is a key, not an end";
+  // Ctrl+C is a key, not an end: the program goes on to the next page.
+  ASSERT_TRUE(session.send("x"));
+  EXPECT_TRUE(session.wait_for_text("COLORED CODE = 6", kWaitMs)) << session.screen().row_text(15);
+  EXPECT_FALSE(session.wait_exit(0).has_value()) << "the program ended";
 }
 
 TEST(Program, QOnTheNoticeScreenEndsAndGivesTheTerminalBack) {
   const std::vector<console::Console> expected = headless_waits("xq");
   ASSERT_EQ(expected.size(), 2u);
-  PtySession session(program());
+  ScratchDirectory directory;
+  PtySession session(program(directory));
   ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs));
-  press(session, "x");
+  ASSERT_TRUE(press(session, "x"));
   ASSERT_TRUE(session.send("q"));  // Caps Lock: the unshifted key is "Q"
   const std::optional<ExitStatus> status = session.wait_exit(kWaitMs);
   ASSERT_TRUE(status.has_value());
@@ -116,19 +134,33 @@ TEST(Program, QOnTheNoticeScreenEndsAndGivesTheTerminalBack) {
 }
 
 TEST(Program, ShiftedMenuLettersOnlyRedrawTheMenu) {
-  PtySession session(program());
+  // With Shift the menu letters arrive as y n c t, which the menu does not
+  // take. After each pair of them a key the menu takes follows; the first
+  // frame that changes the picture must be that key's screen. The orders are
+  // chosen so that no shifted letter, taken wrongly, could lead to it.
+  const std::vector<console::Console> expected = headless_waits("ab" "YNc" "x" "TCy");
+  ASSERT_EQ(expected.size(), 10u);
+  ScratchDirectory directory;
+  PtySession session(program(directory));
   ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs));
   ASSERT_TRUE(session.send("ab"));
   ASSERT_TRUE(session.wait_for_text("(Y/N)", kWaitMs));
-  const std::size_t from = session.output().size();
-  ASSERT_TRUE(session.send("YNCT"));  // with Shift: y n c t, which the menu does not take
-  EXPECT_FALSE(session.wait_for_output("COLORED", from, 500));
-  EXPECT_TRUE(session.screen().contains("(Y/N)"));
-  EXPECT_FALSE(session.wait_exit(100).has_value());
+  ASSERT_TRUE(session.wait_until([&](const TerminalScreen& s) { return screen_matches(s, expected[2]); }, kWaitMs));
+
+  std::size_t from = session.output().size();
+  ASSERT_TRUE(session.send("YNc"));  // Y and N, then C: the distribution notice
+  EXPECT_TRUE(first_change_shows(session, from, expected[5]));
+  from = session.output().size();
+  ASSERT_TRUE(session.send("x"));  // back to the menu
+  ASSERT_TRUE(first_change_shows(session, from, expected[6]));
+  from = session.output().size();
+  ASSERT_TRUE(session.send("TCy"));  // T and C, then Y: the introduction
+  EXPECT_TRUE(first_change_shows(session, from, expected[9]));
 }
 
 TEST(Program, MissingModuleFileIsReportedBelowTheMenu) {
-  PtySession session(program());
+  ScratchDirectory directory;
+  PtySession session(program(directory));
   ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs));
   ASSERT_TRUE(session.send("abn"));
   const std::optional<ExitStatus> status = session.wait_exit(kWaitMs);
@@ -188,9 +220,10 @@ TEST(Program, ColoursInTheFormTheTerminalShows) {
 }
 
 TEST(Program, BlinkingTextIsDrawnInBothPhasesByDefault) {
-  PtySession session(program({}));
+  ScratchDirectory directory;
+  PtySession session(program(directory, {}));
   ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs));
-  press(session, "x");
+  ASSERT_TRUE(press(session, "x"));
   // Row 5, column 30 holds the blinking "D" of the notice screen's title.
   auto hidden = [](const TerminalScreen& s) {
     const TerminalCell cell = s.cell(5, 30);

@@ -104,8 +104,22 @@ class TerminalScreen {
   std::string replies_;
 };
 
-// The environment a program gets by default: PATH and HOME from the test
-// process, TERM=xterm-256color, COLORTERM=truecolor, LANG=C.UTF-8.
+// An empty directory of its own under the temporary folder, that every user
+// may enter; removed with everything in it when the object goes.
+class ScratchDirectory {
+ public:
+  explicit ScratchDirectory(const std::string& name = "drevakosh-test");
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The environment a program gets by default: PATH, HOME and TMPDIR from the
+// test process, TERM=xterm-256color, COLORTERM=truecolor, LANG=C.UTF-8.
 std::map<std::string, std::string> default_environment();
 
 struct LaunchOptions {
@@ -212,6 +226,20 @@ class PtySession {
   std::optional<ExitStatus> exit_status_;
 };
 
+// From the start of the program: its first frame, a key for the title
+// screen, the notice screen whole; then a key for the notice, the menu.
+::testing::AssertionResult reach_notice(PtySession& session);
+::testing::AssertionResult reach_menu(PtySession& session);
+
+// The number of the system call a process is blocked in now (from
+// /proc/<pid>/syscall, e.g. SYS_write); -1 while it runs, or when it is gone.
+long current_system_call(pid_t pid);
+
+// Resizes the terminal again and again without reading what the program
+// draws, until the program is stuck writing a frame; false when that does
+// not happen within timeout_ms.
+bool stall_in_write(PtySession& session, int timeout_ms);
+
 // Comparison of the emulator with a console. A cell matches when it looks
 // the same: the same background; for a glyph that shows (not a blank: code
 // 0, 32 or 255, or foreground equal to background) the same glyph and
@@ -232,6 +260,11 @@ std::vector<ScreenDifference> compare_with_console(const TerminalScreen& screen,
                                                    const CompareOptions& options = {});
 // The differences one per line, at most limit of them.
 std::string describe(const std::vector<ScreenDifference>& differences, std::size_t limit = 12);
+// Two emulator screens show the same: every cell's glyph, colours (a
+// default colour counts as its own kind) and blink, and the cursor; cells
+// that show nothing are compared by background only. Otherwise the first
+// differences.
+::testing::AssertionResult same_picture(const TerminalScreen& a, const TerminalScreen& b);
 // For EXPECT_TRUE: success, or the differences.
 ::testing::AssertionResult screen_matches(const TerminalScreen& screen, const console::Console& console,
                                           const CompareOptions& options = {});

@@ -111,7 +111,7 @@ TEST_F(HandOverTest, EscTypedWithTheLastKeyGoesToTheModule) {
   };
   for (const Case& c : cases) {
     PtySession session(program_in(DREVAKOSH_BUILD_DIR));
-    go_to_menu(session);
+    ASSERT_TRUE(reach_menu(session));
     ASSERT_TRUE(session.send(c.typed));
     const std::optional<ExitStatus> status = session.wait_exit(kWaitMs);
     ASSERT_TRUE(status.has_value()) << "the module got no key: " << session.screen().row_text(15);

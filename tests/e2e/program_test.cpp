@@ -195,7 +195,8 @@ TEST(Program, ColoursInTheFormTheTerminalShows) {
   };
   const console::Console title = headless_waits("")[0];
   for (const Case& c : cases) {
-    LaunchOptions options = program(c.option != nullptr ? std::vector<std::string>{"--blink=terminal", c.option}
+    ScratchDirectory directory;
+    LaunchOptions options = program(directory, c.option != nullptr ? std::vector<std::string>{"--blink=terminal", c.option}
                                                         : std::vector<std::string>{"--blink=terminal"});
     for (const auto& [name, value] : c.env) options.env[name] = value;
     PtySession session(options);

@@ -127,6 +127,27 @@ void Terminal::enter() {
 // a device-attributes request, which every terminal sends and which comes
 // last. Keys typed meanwhile stay queued. An answer later than the wait is
 // still no key: the decoder expects the cursor report until it comes.
+bool Terminal::read_input_before(std::chrono::steady_clock::time_point deadline, std::vector<TerminalReply>* replies) {
+  while (!dead_) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd fd{input_, POLLIN, 0};
+    const int ready = ::poll(&fd, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    std::array<std::uint8_t, 512> buffer{};
+    const ssize_t n = ::read(input_, buffer.data(), buffer.size());
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      dead_ = true;
+      return false;
+    }
+    decoder_.feed(std::span(buffer.data(), static_cast<std::size_t>(n)), decoded_, replies);
+    return true;
+  }
+  return false;
+}
+
 void Terminal::query_start_state() {
   std::string queries;
   if (osc_colours_) queries += "\x1b]11;?\x1b\\";
@@ -136,22 +157,9 @@ void Terminal::query_start_state() {
   const auto deadline = std::chrono::steady_clock::now() + kReplyTimeout;
   std::vector<TerminalReply> replies;
   bool answered = false;
-  while (!answered && !dead_) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd fd{input_, POLLIN, 0};
-    const int ready = ::poll(&fd, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    std::array<std::uint8_t, 512> buffer{};
-    const ssize_t n = ::read(input_, buffer.data(), buffer.size());
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) {
-      dead_ = true;
-      break;
-    }
+  while (!answered) {
     replies.clear();
-    decoder_.feed(std::span(buffer.data(), static_cast<std::size_t>(n)), decoded_, &replies);
+    if (!read_input_before(deadline, &replies)) break;
     for (const TerminalReply& reply : replies) {
       switch (reply.kind) {
         case TerminalReply::Kind::kCursorPosition:
@@ -371,21 +379,7 @@ void Terminal::restore() {
 
 void Terminal::finish_held_key() {
   const auto deadline = std::chrono::steady_clock::now() + kEscapeTimeout;
-  while (decoder_.pending() && !dead_) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd fd{input_, POLLIN, 0};
-    const int ready = ::poll(&fd, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    std::array<std::uint8_t, 512> buffer{};
-    const ssize_t n = ::read(input_, buffer.data(), buffer.size());
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) {
-      dead_ = true;
-      break;
-    }
-    decoder_.feed(std::span(buffer.data(), static_cast<std::size_t>(n)), decoded_);
+  while (decoder_.pending() && read_input_before(deadline, nullptr)) {
   }
   decoder_.flush(decoded_);
 }

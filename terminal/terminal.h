@@ -85,6 +85,10 @@ class Terminal : public console::KeySource, public HandOffSource {
   Terminal(const TerminalOptions& options, int input, int output);
   void enter();
   void query_start_state();
+  // Reads what the terminal sends next into the decoder, replies into
+  // `replies` (when given); false when nothing came before the deadline or
+  // the terminal is gone.
+  bool read_input_before(std::chrono::steady_clock::time_point deadline, std::vector<TerminalReply>* replies);
   // Takes the background colour the terminal reported, if it is one; only
   // then is the window background set, and given back at the end.
   void take_background(std::string_view reply);

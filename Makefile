@@ -1,15 +1,24 @@
 # drevakosh: `make play` builds and runs the game; `make test` builds and
-# runs every test. Both install the Debian packages they need when run as
+# runs every test; `make package` builds the .deb and `make install` installs
+# (PREFIX, default /usr/local; DESTDIR for a staging folder). Both install the Debian packages they need when run as
 # root, and print the exact install line otherwise.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-BUILD_PACKAGES := cmake make g++ pkg-config libpng-dev libsdl2-dev libvterm-dev
-TEST_PACKAGES := $(BUILD_PACKAGES) ninja-build googletest libgtest-dev console-data xvfb openbox xdotool libx11-dev
-BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev libncurses-dev libxtst-dev
+BUILD_PACKAGES := cmake make g++ pkg-config libpng-dev libgif-dev libsdl2-dev libvterm-dev
+PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev
+TEST_PACKAGES := $(PACKAGE_PACKAGES) ninja-build googletest libgtest-dev libvterm-dev console-data nlohmann-json3-dev \
+	lintian desktop-file-utils groff-base man-db emscripten nodejs chromium
+BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev libncurses-dev libxtst-dev xvfb openbox
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang-14 libclang-rt-14-dev
+WEB_PACKAGES := cmake make emscripten nodejs
+# The real terminals the tests also run the program in (not for the benchmark).
+TEST_PACKAGES += tmux xvfb xfonts-base xterm xdotool x11-apps fonts-dejavu-core
+# The window's tests: a window manager on the X server, and Xlib to read pixels.
+TEST_PACKAGES += openbox libx11-dev
 
-.PHONY: all build play play-window test bench fuzz screenshots clean deps-build deps-test deps-bench deps-fuzz
+.PHONY: all build play play-window web test test-web bench bench-web fuzz screenshots screenshot-web install package clean \
+	deps-build deps-package deps-test deps-bench deps-fuzz deps-web
 
 all: build
 
@@ -35,6 +44,20 @@ play: build
 play-window: build
 	./build/drevakosh-window
 
+# The files installed beside the programs: man pages, icons, changelog and
+# the stripped example module.
+PREFIX ?= /usr/local
+
+install: build
+	cmake --build build -j $(JOBS) --target package-files
+	cmake --install build --prefix $(PREFIX)
+
+# build/drevakosh_<version>_<arch>.deb; its dependencies found by
+# dpkg-shlibdeps.
+package: deps-package build
+	cmake --build build -j $(JOBS) --target package-files
+	cd build && cpack -G DEB
+
 test: deps-test
 	cmake --preset ci $(call generator,build)
 	cmake --build --preset ci -j $(JOBS)
@@ -42,6 +65,24 @@ test: deps-test
 	cmake --preset asan $(call generator,build-asan)
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
+	$(MAKE) --no-print-directory test-web
+
+# The WebAssembly build: the console's tests compiled to wasm and run under
+# node; the page in headless Chromium against the capture tool's pictures.
+test-web: deps-test
+	$(configure)
+	cmake --build build -j $(JOBS) --target drevakosh-capture
+	mkdir -p build-web/tmp
+	cmake --preset emscripten $(call generator,build-web) >/dev/null
+	cmake --build --preset emscripten -j $(JOBS) --target console_tests drevakosh-page
+	ctest --preset emscripten
+
+# The page, one self-contained file: build-web/drevakosh.html.
+web: deps-web
+	mkdir -p build-web/tmp
+	cmake --preset emscripten $(call generator,build-web) >/dev/null
+	cmake --build --preset emscripten -j $(JOBS) --target drevakosh-page
+	@echo "build-web/drevakosh.html"
 
 bench: deps-bench
 	$(configure)
@@ -49,9 +90,19 @@ bench: deps-bench
 	cmake --build build -j $(JOBS) --target drevakosh-bench drevakosh-window-bench
 	./build/bench/drevakosh-bench
 	./build/bench/drevakosh-window-bench
+	$(MAKE) --no-print-directory bench-web
+
+# The page's figures: its weight, the first painted frame against a floor
+# page, and key to painted frame (bench/web/web_bench.js).
+bench-web: deps-bench
+	mkdir -p build-web/tmp
+	cmake --preset emscripten $(call generator,build-web) >/dev/null
+	cmake --build --preset emscripten -j $(JOBS) --target drevakosh-page floor-page
+	node bench/web/web_bench.js --page build-web/drevakosh.html --floor build-web/bench/web/floor.html --tmp build-web/tmp
 
 # The README's pictures: each screen captured at its key wait with the
-# clock at noon. The story path is "Y" at the menu, then one key per page:
+# clock at noon, and the opening as an animated GIF (title, notice, menu,
+# colour codes 2 to 6, the menu again; 1.5 s a screen). The story path is "Y" at the menu, then one key per page:
 # three introduction pages, 36 dialogue lines and two closing screens.
 screenshots: build
 	mkdir -p docs/screenshots
@@ -63,6 +114,12 @@ screenshots: build
 		-o docs/screenshots/dialogue.png
 	./build/drevakosh-capture --keys "<enter><enter>Y$$(printf '<enter>%.0s' $$(seq 41))" --wait 45 \
 		-o docs/screenshots/closing-note.png
+	./build/drevakosh-capture --keys '<enter><enter>TTTTTQ' --pause 1.5 -o docs/screenshots/opening.gif
+
+# The README's picture of the page in headless Chromium.
+screenshot-web: web
+	node tools/web-screenshot.js --page build-web/drevakosh.html --keys '<enter>' --size 900x620 \
+		-o docs/screenshots/web.png
 
 # Each fuzz target for FUZZ_SECONDS, starting from its stored corpus in
 # fuzz/corpus/<target> (left untouched); new inputs go to
@@ -86,13 +143,17 @@ fuzz: deps-fuzz
 	done
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-web
 
 deps-build:
 	@./tools/ensure-packages $(BUILD_PACKAGES)
+deps-package:
+	@./tools/ensure-packages $(PACKAGE_PACKAGES)
 deps-test:
 	@./tools/ensure-packages $(TEST_PACKAGES)
 deps-bench:
 	@./tools/ensure-packages $(BENCH_PACKAGES)
 deps-fuzz:
 	@./tools/ensure-packages $(FUZZ_PACKAGES)
+deps-web:
+	@./tools/ensure-packages $(WEB_PACKAGES)

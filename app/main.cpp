@@ -11,18 +11,23 @@
 #include "terminal/system_clock.h"
 #include "terminal/terminal.h"
 #include "script/program.h"
+#include "version.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: drevakosh [--blink=self|terminal|off]\n"
+    "Usage: drevakosh [--blink=self|terminal|off] [--colors=truecolor|256|16]\n"
     "Plays the opening of DREVA KOSH in this terminal (at least 80 x 25).\n"
     "\n"
-    "  --blink=self      draw blinking text at the original rate (default)\n"
-    "  --blink=terminal  leave blinking to the terminal\n"
-    "  --blink=off       show blinking text steadily\n"
-    "  --help            show this help\n"
-    "  --version         show the version\n"
+    "  --blink=self        draw blinking text at the original rate (default)\n"
+    "  --blink=terminal    leave blinking to the terminal\n"
+    "  --blink=off         show blinking text steadily\n"
+    "  --colors=truecolor  24-bit colours: the exact palette\n"
+    "  --colors=256        the nearest colours of the 256-colour palette\n"
+    "  --colors=16         the terminal's own 16 colours, as its theme has them\n"
+    "                      (default: chosen from TERM, COLORTERM, STY and TMUX)\n"
+    "  --help              show this help\n"
+    "  --version           show the version\n"
     "\n"
     "Keys: any key goes on; Q on the notice screen ends; at the menu Y plays\n"
     "the introduction, N starts the game (DREVAV4.DAT in this directory),\n"
@@ -38,7 +43,7 @@ bool parse_options(int argc, char** argv, terminal::TerminalOptions& options, bo
       std::fputs(kUsage, stdout);
       done = true;
     } else if (arg == "--version") {
-      std::puts("drevakosh 0.4.0 (DREVA KOSH \xC3\x9F" "ETA Ver 0.04)");
+      std::printf("drevakosh %s (DREVA KOSH \xC3\x9F" "ETA Ver 0.04)\n", drevakosh::kVersion);
       done = true;
     } else if (arg == "--blink=self") {
       options.blink = terminal::BlinkMode::kSelf;
@@ -46,6 +51,12 @@ bool parse_options(int argc, char** argv, terminal::TerminalOptions& options, bo
       options.blink = terminal::BlinkMode::kTerminal;
     } else if (arg == "--blink=off") {
       options.blink = terminal::BlinkMode::kOff;
+    } else if (arg == "--colors=truecolor") {
+      options.colours = terminal::ColourMode::kTrueColour;
+    } else if (arg == "--colors=256") {
+      options.colours = terminal::ColourMode::k256;
+    } else if (arg == "--colors=16") {
+      options.colours = terminal::ColourMode::k16;
     } else {
       std::fprintf(stderr, "drevakosh: unknown option '%s' (try --help)\n", argv[i]);
       return false;

@@ -9,6 +9,7 @@
 #include "script/program.h"
 #include "terminal/startup_checks.h"
 #include "terminal/system_clock.h"
+#include "version.h"
 #include "window/options.h"
 #include "window/pty_loader.h"
 #include "window/window.h"
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::puts("drevakosh-window 0.4.0 (DREVA KOSH \xC3\x9F" "ETA Ver 0.04)");
+    std::printf("drevakosh-window %s (DREVA KOSH \xC3\x9F" "ETA Ver 0.04)\n", drevakosh::kVersion);
     return 0;
   }
 

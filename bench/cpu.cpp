@@ -11,7 +11,7 @@
 #include "bench/pty.h"
 #include "console/errors.h"
 #include "console/runtime.h"
-#include "headless/scripted.h"
+#include "headless/run.h"
 #include "terminal/renderer.h"
 #include "script/program.h"
 
@@ -113,25 +113,22 @@ double key_work_us() {
   }
   double best = 0;
   for (int run = 0; run < 5; ++run) {
-    headless::ScriptedKeys scripted(keys);
-    headless::FixedClock clock;
-    headless::RecordingLoader loader;
-    console::Runtime rt(scripted, clock, loader);
     terminal::Renderer renderer(terminal::ColourMode::k256, terminal::BlinkMode::kSelf);
     renderer.set_terminal_size(console::kRows, console::kColumns);
     std::size_t sent = 0;
     double start = 0;
-    scripted.on_wait = [&] {
-      sent += renderer.frame(rt.console()).size();
-      sent += renderer.has_blinking_cells(rt.console()) ? 1 : 0;
-      if (scripted.waits() == 3) start = thread_seconds();  // at the menu
+    headless::RunSettings settings;
+    settings.keys = keys;
+    settings.key_form = headless::KeyForm::kAsTyped;
+    settings.before_wait = [&](headless::WaitControl& at) {
+      const console::Console& screen = at.runtime().console();
+      sent += renderer.frame(screen).size();
+      sent += renderer.has_blinking_cells(screen) ? 1 : 0;
+      if (at.wait() == 3) start = thread_seconds();  // at the menu
     };
-    try {
-      script::run(rt);
-    } catch (const console::ProgramEnd&) {
-    }
+    const headless::RunResult result = headless::run_headless(script::run, settings);
     benchmark::DoNotOptimize(sent);
-    const double per_key = (thread_seconds() - start) * 1e6 / static_cast<double>(scripted.waits() - 3);
+    const double per_key = (thread_seconds() - start) * 1e6 / static_cast<double>(result.waits_reached - 3);
     best = run == 0 ? per_key : std::min(best, per_key);
   }
   return best;

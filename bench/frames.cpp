@@ -4,8 +4,7 @@
 
 #include "console/cp437.h"
 #include "console/errors.h"
-#include "console/runtime.h"
-#include "headless/scripted.h"
+#include "headless/run.h"
 #include "script/program.h"
 
 namespace bench {
@@ -31,23 +30,31 @@ constexpr std::size_t kFullRunWaits = 78;
 }  // namespace
 
 std::vector<console::Console> full_run_frames() {
-  headless::ScriptedKeys keys(full_run_keys());
-  headless::FixedClock clock;
-  headless::RecordingLoader loader;  // no module file: the hand-over fails with 53
-  console::Runtime rt(keys, clock, loader);
+  headless::RunSettings settings;
+  settings.keys = full_run_keys();
+  settings.key_form = headless::KeyForm::kAsTyped;
+  settings.keep_wait = headless::every_wait;  // no module file: the hand-over fails with 53
+  const headless::RunResult run = headless::run_headless(script::run, settings);
   std::vector<console::Console> frames;
-  keys.on_wait = [&] { frames.push_back(rt.console()); };
+  for (const headless::WaitScreen& kept : run.waits) frames.push_back(kept.screen);
 
-  std::string ending = "the script returned";
-  try {
-    script::run(rt);
-  } catch (const console::ProgramEnd&) {
-    ending = "the program ended after " + std::to_string(keys.waits()) + " key waits";
-  } catch (const console::RuntimeError& error) {
-    if (error.code() == console::code::kFileNotFound && frames.size() == kFullRunWaits) return frames;
-    ending = "run-time error " + std::to_string(error.code()) + " after " + std::to_string(frames.size()) + " key waits";
-  } catch (const headless::HandedOver& handed) {
-    ending = "handed over to " + handed.path;
+  std::string ending;
+  switch (run.ending) {
+    case headless::Ending::kRuntimeError:
+      if (run.error_code == console::code::kFileNotFound && frames.size() == kFullRunWaits) return frames;
+      ending = "run-time error " + std::to_string(run.error_code) + " after " + std::to_string(frames.size()) +
+               " key waits";
+      break;
+    case headless::Ending::kHandOver:
+      ending = "handed over to " + run.hand_over_path;
+      break;
+    case headless::Ending::kReturned:
+      ending = "the script returned";
+      break;
+    case headless::Ending::kProgramEnd:
+    case headless::Ending::kKeysRanOut:
+      ending = "the program ended after " + std::to_string(run.waits_reached) + " key waits";
+      break;
   }
   throw std::runtime_error("the full run did not end at the hand-over after " + std::to_string(kFullRunWaits) +
                            " key waits: " + ending);

@@ -1,7 +1,8 @@
 #include "console/clock_random.h"
 
-#include <bit>
 #include <cmath>
+
+#include "console/compat.h"
 
 namespace console {
 
@@ -13,7 +14,7 @@ std::uint32_t ticks_at(double seconds_since_midnight) {
   return static_cast<std::uint32_t>(ticks) % kTicksPerDay;
 }
 
-void Random::randomize(double seed) { state_ = std::bit_cast<std::uint32_t>(static_cast<float>(seed)); }
+void Random::randomize(double seed) { state_ = console::bit_cast<std::uint32_t>(static_cast<float>(seed)); }
 
 double Random::rnd() {
   state_ = state_ * kMultiplier + 1u;  // mod 2^32

@@ -5,8 +5,9 @@
 
 #include <cstdint>
 #include <exception>
-#include <source_location>
 #include <string_view>
+
+#include "console/compat.h"
 
 namespace console {
 
@@ -96,7 +97,7 @@ decltype(auto) at_site(Site site, Operation&& operation) {
   }
 }
 
-// Thrown by endProgram (and at the end of keyboard input) to leave the
+// Thrown by end_program (and at the end of keyboard input) to leave the
 // script; the entry catches it and ends the process with status 0.
 struct ProgramEnd {};
 

@@ -1,5 +1,5 @@
 // The keyboard: a queue of 8-bit key codes in the order typed, the lock
-// state that shapes them, and readKeys.
+// state that shapes them, and read_keys.
 #pragma once
 
 #include <cstdint>

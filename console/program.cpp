@@ -1,30 +1,27 @@
 #include "console/program.h"
 
-#include <cfenv>
+#include <cmath>
 #include <string>
 
 #include "console/text_output.h"
 
 namespace console {
 
-void PendingFault::check(Site site) {
-  if (code_ == 0) {
-    if (std::fetestexcept(FE_DIVBYZERO)) {
-      code_ = code::kDivisionByZero;
-    } else if (std::fetestexcept(FE_OVERFLOW)) {
-      code_ = code::kOverflow;
-    } else if (std::fetestexcept(FE_INVALID)) {
-      code_ = code::kIllegalFunctionCall;
-    }
+void PendingFault::record_operation(Operation operation, double left, double right, double result) {
+  const bool finite_operands = std::isfinite(left) && std::isfinite(right);
+  if (operation == Operation::kDivide && right == 0 && !std::isnan(left) && !std::isinf(left)) {
+    record(code::kDivisionByZero);
+  } else if (std::isinf(result) && finite_operands) {
+    record(code::kOverflow);
+  } else if (std::isnan(result) && !std::isnan(left) && !std::isnan(right)) {
+    record(code::kIllegalFunctionCall);
   }
+}
+
+void PendingFault::check(Site site) {
   const int pending = code_;
   clear();
   if (pending != 0) raise_error(pending, site);
-}
-
-void PendingFault::clear() {
-  code_ = 0;
-  std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 std::string module_file_name(std::span<const std::uint8_t> name) {

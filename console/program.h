@@ -17,12 +17,15 @@ namespace console {
 
 // The variables of the program the runtime runs. The runtime keeps them
 // and sets them back to their starting values at program start and on
-// clearVariables; what they are is the program's own business.
+// clear_variables; what they are is the program's own business.
 class ProgramVariables {
  public:
   virtual ~ProgramVariables() = default;
   virtual void reset() = 0;
 };
+
+// The operations of the script's arithmetic.
+enum class Operation { kAdd, kSubtract, kMultiply, kDivide };
 
 // A floating-point fault recorded by the script's arithmetic and raised by
 // the check at the end of the statement.
@@ -31,10 +34,15 @@ class PendingFault {
   void record(int error_code) {
     if (code_ == 0) code_ = error_code;
   }
-  // Raises the pending fault, or one the floating-point unit has flagged
-  // since the last check.
+  // Records the fault of one operation, judged from its operands and result
+  // rather than the floating-point unit's flags, so that every target finds
+  // the same faults: x / 0 (0 / 0 too) is a division by zero, an infinite
+  // result from finite operands an overflow, a NaN from operands that are
+  // not NaN an invalid operation.
+  void record_operation(Operation operation, double left, double right, double result);
+  // Raises the pending fault, if there is one.
   void check(Site site);
-  void clear();
+  void clear() { code_ = 0; }
 
  private:
   int code_ = 0;  // 0 => none

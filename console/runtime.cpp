@@ -34,7 +34,12 @@ void Runtime::set_keyboard_flags(std::int16_t value, Site site) { keyboard_.set_
 
 double Runtime::timer_seconds() { return console::timer_seconds(*clock_); }
 
-void Runtime::randomize(double seed) { random_.randomize(seed); }
+void Runtime::randomize(double seed) {
+  // The rounding to single precision overflows for a finite seed beyond its
+  // range.
+  if (std::isfinite(seed) && std::isinf(static_cast<float>(seed))) fault_.record(code::kOverflow);
+  random_.randomize(seed);
+}
 
 double Runtime::rnd() { return random_.rnd(); }
 

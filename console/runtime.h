@@ -4,11 +4,13 @@
 // error is reported at the place of the script that caused it.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
-#include <source_location>
+#include <type_traits>
 
 #include "console/clock_random.h"
+#include "console/compat.h"
 #include "console/errors.h"
 #include "console/keyboard.h"
 #include "console/program.h"
@@ -32,8 +34,28 @@ class Runtime {
   void set_keyboard_flags(std::int16_t value, Site site = std::source_location::current());
 
   double timer_seconds();
+  // A finite seed beyond single precision records an overflow.
   void randomize(double seed);
   double rnd();
+
+  // The script's arithmetic, in the precision of the left operand: the
+  // result, with any fault it makes recorded for the statement-end check.
+  template <std::floating_point T>
+  T add(T left, std::type_identity_t<T> right) {
+    return recorded(Operation::kAdd, left, right, left + right);
+  }
+  template <std::floating_point T>
+  T subtract(T left, std::type_identity_t<T> right) {
+    return recorded(Operation::kSubtract, left, right, left - right);
+  }
+  template <std::floating_point T>
+  T multiply(T left, std::type_identity_t<T> right) {
+    return recorded(Operation::kMultiply, left, right, left * right);
+  }
+  template <std::floating_point T>
+  T divide(T left, std::type_identity_t<T> right) {
+    return recorded(Operation::kDivide, left, right, left / right);
+  }
 
   // Stores a number into an integer variable (rounding to nearest); a value
   // out of range records overflow for the statement-end check.
@@ -62,6 +84,12 @@ class Runtime {
   void set_variables(std::unique_ptr<ProgramVariables> variables) { variables_ = std::move(variables); }
 
  private:
+  template <std::floating_point T>
+  T recorded(Operation operation, T left, T right, T result) {
+    fault_.record_operation(operation, left, right, result);
+    return result;
+  }
+
   Console console_;
   Keyboard keyboard_;
   Clock* clock_;

@@ -85,7 +85,7 @@ class Console {
 
 // The console's screen as the display takes it over at start: the previous
 // contents kept, attribute 0x07, black border, cursor hidden; a cursor on
-// row 25 is first moved to a fresh row 24 by one newLine.
+// row 25 is first moved to a fresh row 24 by one new_line.
 void take_over(Console& console, Position display_cursor);
 
 }  // namespace console

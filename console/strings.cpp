@@ -82,10 +82,14 @@ StringValue concat(const StringValue& left, const StringValue& right, Site site)
   return at_site(site, [&] { return StringValue(joined); });
 }
 
-StringValue concat(std::initializer_list<StringValue> pieces, Site site) {
-  StringValue line;
-  for (const StringValue& piece : pieces) line = concat(line, piece, site);
-  return line;
+Concat&& Concat::operator<<(StringValue&& piece) && {
+  StringValue right = std::move(piece);  // released when this step ends
+  if (line_.empty()) {
+    line_ = std::move(right);  // joining to nothing is the piece itself
+  } else {
+    line_ = concat(line_, right, site_);  // the old line goes once the join stands
+  }
+  return std::move(*this);
 }
 
 std::strong_ordering compare_strings(const StringValue& left, const StringValue& right) {

@@ -5,10 +5,10 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/errors.h"
 
@@ -71,10 +71,27 @@ StringValue chr(std::int16_t code, Site site = std::source_location::current());
 // count copies of one byte; a bad code or a negative count raises 5, a count
 // above 32,750 raises 15.
 StringValue repeat_char(std::int16_t count, std::int16_t code, Site site = std::source_location::current());
-// left followed by right; a result above 32,750 bytes raises 15.
+// left followed by right; a result above 32,750 bytes raises 15. Both stay
+// with their holders.
 StringValue concat(const StringValue& left, const StringValue& right, Site site = std::source_location::current());
-// The pieces joined in order (they are evaluated left to right).
-StringValue concat(std::initializer_list<StringValue> pieces, Site site = std::source_location::current());
+
+// A string expression of several pieces, joined by concat from the left:
+//   rt.print_text(Concat() << chr(201) << repeat_char(77, 205) << chr(187));
+// Each << joins the line so far and the next piece, then releases both, so
+// only the result stays; a piece is made only after the join before it
+// (<< evaluates its left side first). So at most the line, one piece and
+// their join take string space at once.
+class Concat {
+ public:
+  explicit Concat(Site site = std::source_location::current()) : site_(site) {}
+  Concat&& operator<<(StringValue&& piece) &&;
+  // The joined value; empty when no piece was given.
+  operator StringValue() && { return std::move(line_); }
+
+ private:
+  StringValue line_;
+  Site site_;
+};
 // Byte-wise, unsigned, case-sensitive; a shorter prefix is the smaller.
 std::strong_ordering compare_strings(const StringValue& left, const StringValue& right);
 inline bool operator==(const StringValue& a, const StringValue& b) { return compare_strings(a, b) == 0; }

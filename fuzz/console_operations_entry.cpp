@@ -225,7 +225,7 @@ std::optional<int> first_failure(std::initializer_list<std::pair<bool, int>> che
 
 constexpr std::size_t kSlots = 4;
 
-// The one variable the operations keep: the result of the last readKeys.
+// The one variable the operations keep: the result of the last read_keys.
 struct Variables : console::ProgramVariables {
   StringValue key;
   void reset() override { key = StringValue{}; }
@@ -300,11 +300,11 @@ class Run {
   std::string operation(int op) {
     const std::size_t used_before = console::StringSpace::used();
     switch (op) {
-      case 0: {  // setColor with any of the three given
+      case 0: {  // set_color with any of the three given
         const std::uint8_t given = reader_.byte();
         const Arg fg = optional_argument(reader_, given & 1), bg = optional_argument(reader_, given & 2),
                   border = optional_argument(reader_, given & 4);
-        last_ = "setColor(" + describe_arg(fg) + ", " + describe_arg(bg) + ", " + describe_arg(border) + ")";
+        last_ = "set_color(" + describe_arg(fg) + ", " + describe_arg(bg) + ", " + describe_arg(border) + ")";
         const bool valid = model_.set_color(fg, bg, border);
         try {
           rt_.set_color(fg, bg, border);
@@ -314,7 +314,7 @@ class Run {
         return valid ? std::string() : last_ + " raised nothing";
       }
       case 1:
-        last_ = "clearScreen";
+        last_ = "clear_screen";
         model_.clear_screen();
         rt_.clear_screen();
         return {};
@@ -331,7 +331,7 @@ class Run {
         }
         return valid ? std::string() : last_ + " raised nothing";
       }
-      case 3: {  // printText of a held value or of bytes from the input
+      case 3: {  // print_text of a held value or of bytes from the input
         std::string text;
         if (reader_.flag()) {
           text = model_slots_[reader_.byte() % kSlots];
@@ -339,18 +339,18 @@ class Run {
           const auto bytes = reader_.bytes(reader_.byte() % 100);
           text.assign(bytes.begin(), bytes.end());
         }
-        last_ = "printText of " + std::to_string(text.size()) + " bytes";
+        last_ = "print_text of " + std::to_string(text.size()) + " bytes";
         if (!room_for(text.size())) return {};  // no room to make the value to print
         const StringValue value(text);
         model_.print(text);
         rt_.print_text(value);
         return {};
       }
-      case 4: {  // printNumber of any single-precision value
+      case 4: {  // print_number of any single-precision value
         const std::uint32_t bits = reader_.u32();
         const float value =
             reader_.flag() ? std::bit_cast<float>(bits) : static_cast<float>(static_cast<std::int32_t>(bits) % 100000);
-        last_ = "printNumber";
+        last_ = "print_number";
         const bool finite = std::isfinite(value);
         if (finite) model_.print(console::format_number(value));
         try {
@@ -362,13 +362,13 @@ class Run {
         return finite ? std::string() : last_ + " of an infinite or undefined value raised nothing";
       }
       case 5:
-        last_ = "newLine";
+        last_ = "new_line";
         model_.new_line();
         rt_.new_line();
         return {};
-      case 6: {  // readKeys into the key variable
+      case 6: {  // read_keys into the key variable
         const std::int16_t count = reader_.argument();
-        last_ = "readKeys(" + std::to_string(count) + ")";
+        last_ = "read_keys(" + std::to_string(count) + ")";
         const std::deque<std::uint8_t> queued_before = rt_.keyboard().queued();
         keys_.delivered.clear();
         const std::optional<int> allowed =
@@ -391,9 +391,9 @@ class Run {
         if (rt_.keyboard().queued() != expected_queue) return last_ + " left the wrong keys queued";
         return {};
       }
-      case 7: {  // setKeyboardFlags
+      case 7: {  // set_keyboard_flags
         const std::int16_t value = reader_.argument();
-        last_ = "setKeyboardFlags(" + std::to_string(value) + ")";
+        last_ = "set_keyboard_flags(" + std::to_string(value) + ")";
         const bool valid = static_cast<std::uint16_t>(value) <= 255;
         const std::uint8_t before = rt_.keyboard().flags().value;
         try {
@@ -421,10 +421,10 @@ class Run {
         if (allowed) return last_ + " raised nothing";
         return string_result(last_, slot, std::string(1, static_cast<char>(code)));
       }
-      case 9: {  // repeatChar
+      case 9: {  // repeat_char
         const std::int16_t count = reader_.argument(), code = reader_.argument();
         const std::size_t slot = reader_.byte() % kSlots;
-        last_ = "repeatChar(" + std::to_string(count) + ", " + std::to_string(code) + ")";
+        last_ = "repeat_char(" + std::to_string(count) + ", " + std::to_string(code) + ")";
         const std::optional<int> allowed = first_failure({{code < 0 || code > 255 || count < 0, 5},
                                                           {count > 32750, 15},
                                                           {!room_for(static_cast<std::size_t>(count)), 14}});
@@ -451,9 +451,9 @@ class Run {
         if (allowed) return last_ + " raised nothing";
         return string_result(last_, into, joined);
       }
-      case 11: {  // compareStrings: bytes as unsigned, a prefix is the smaller
+      case 11: {  // compare_strings: bytes as unsigned, a prefix is the smaller
         const std::size_t left = reader_.byte() % kSlots, right = reader_.byte() % kSlots;
-        last_ = "compareStrings";
+        last_ = "compare_strings";
         const auto& a = model_slots_[left];
         const auto& b = model_slots_[right];
         const auto expected = std::lexicographical_compare_three_way(
@@ -483,8 +483,8 @@ class Run {
         }
         return {};
       }
-      case 14: {  // clearVariables: the console and the keyboard stay
-        last_ = "clearVariables";
+      case 14: {  // clear_variables: the console and the keyboard stay
+        last_ = "clear_variables";
         const std::deque<std::uint8_t> queued = rt_.keyboard().queued();
         const std::uint8_t flags = rt_.keyboard().flags().value;
         rt_.clear_variables();
@@ -495,10 +495,10 @@ class Run {
         }
         return {};
       }
-      case 15: {  // chainTo: the named file exists or not; nothing changes either way
+      case 15: {  // chain_to: the named file exists or not; nothing changes either way
         std::string name = "DREVAV4.DAT";
         if (reader_.flag()) name = model_slots_[reader_.byte() % kSlots];
-        last_ = "chainTo";
+        last_ = "chain_to";
         if (!room_for(name.size())) return {};
         const StringValue file_name(name);
         const std::size_t used_with_name = console::StringSpace::used();

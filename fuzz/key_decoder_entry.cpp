@@ -42,12 +42,16 @@ std::string describe_keys(const std::vector<std::uint8_t>& keys) {
   return out.str();
 }
 
-// What must hold after every feed: what is held stays within its limit, and
-// no key comes from nothing (every key is made of at least one byte).
+// What must hold after every feed: what is held stays within its limit and
+// is nothing once no sequence is pending, and no key comes from nothing
+// (every key is made of at least one byte).
 std::string check_bounds(const KeyDecoder& decoder, std::size_t keys, std::size_t bytes_fed) {
   if (decoder.held_bytes() > terminal::kMaxStringBytes) {
     return "the decoder holds " + std::to_string(decoder.held_bytes()) + " bytes, above " +
            std::to_string(terminal::kMaxStringBytes);
+  }
+  if (!decoder.pending() && decoder.held_bytes() != 0) {
+    return "nothing pending, yet the decoder holds " + std::to_string(decoder.held_bytes()) + " bytes";
   }
   if (keys > bytes_fed) {
     return std::to_string(keys) + " keys from " + std::to_string(bytes_fed) + " bytes";
@@ -55,12 +59,15 @@ std::string check_bounds(const KeyDecoder& decoder, std::size_t keys, std::size_
   return {};
 }
 
+// Replies are bounded, and one cursor position report at most is taken,
+// only when one was expected.
 std::string check_replies(const std::vector<TerminalReply>& replies, bool expect_cursor_report) {
+  int cursor_reports = 0;
   for (const TerminalReply& reply : replies) {
     if (reply.text.size() > terminal::kMaxStringBytes + 1) {
       return "a terminal reply of " + std::to_string(reply.text.size()) + " bytes";
     }
-    if (reply.kind == TerminalReply::Kind::kCursorPosition && !expect_cursor_report) {
+    if (reply.kind == TerminalReply::Kind::kCursorPosition && (!expect_cursor_report || ++cursor_reports > 1)) {
       return "a cursor position report while none was expected: " + reply.text;
     }
   }

@@ -68,9 +68,9 @@ void blackout_scene(console::Runtime& rt) {
   for (const DialogueLine& line : kDialogue) {
     rt.clear_screen();
     rt.randomize(rt.timer_seconds());
-    v.row = rt.to_integer(floor_int(rt.rnd() * 20) + 1);
+    v.row = rt.to_integer(rt.add(floor_int(rt.multiply(rt.rnd(), 20)), 1));
     rt.end_statement();
-    v.column = rt.to_integer(floor_int(rt.rnd() * line.k) + 1);
+    v.column = rt.to_integer(rt.add(floor_int(rt.multiply(rt.rnd(), line.k)), 1));
     rt.end_statement();
     rt.locate(v.row, v.column);
     rt.set_color(line.colour);

@@ -12,7 +12,7 @@ void colour_test(console::Runtime& rt) {
   rt.end_statement();
   rt.clear_screen();
   for (;;) {
-    v.colour = v.colour + 1;
+    v.colour = rt.add(v.colour, 1);
     rt.end_statement();
     rt.set_color(rt.to_integer(v.colour));
     rt.end_statement();

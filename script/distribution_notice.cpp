@@ -16,7 +16,7 @@ void distribution_notice(console::Runtime& rt) {
   rt.set_color(15, 1, 1);
   rt.new_line();
 
-  // Rows 4-23, each from column 1 where the newLine before it left the cursor.
+  // Rows 4-23, each from column 1 where the new_line before it left the cursor.
   rt.print_text(text("     THOUGH "));
   rt.print_text(chr(34));
   rt.print_text(text("@DREVA KOSH@"));

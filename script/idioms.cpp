@@ -4,7 +4,7 @@
 namespace script {
 
 using console::chr;
-using console::concat;
+using console::Concat;
 using console::repeat_char;
 
 void fill_backdrop(console::Runtime& rt) {
@@ -22,17 +22,17 @@ void draw_box(console::Runtime& rt, std::int16_t top, std::int16_t left, std::in
   auto& v = vars(rt);
   rt.locate(top, left);
   rt.set_color(fg, bg);
-  rt.print_text(concat({chr(201), repeat_char(inner, 205), chr(187)}));
+  rt.print_text(Concat() << chr(201) << repeat_char(inner, 205) << chr(187));
   rt.new_line();
   v.side_limit = static_cast<float>(bottom - 1);
   v.side_step = 1;
   for (v.side_row = static_cast<float>(top + 1); v.side_row <= v.side_limit; v.side_row += v.side_step) {
     rt.locate(rt.to_integer(v.side_row), left);
-    rt.print_text(concat({chr(186), repeat_char(inner, 32), chr(186)}));
+    rt.print_text(Concat() << chr(186) << repeat_char(inner, 32) << chr(186));
     rt.new_line();
   }
   rt.locate(bottom, left);
-  rt.print_text(concat({chr(200), repeat_char(inner, 205), chr(188)}));
+  rt.print_text(Concat() << chr(200) << repeat_char(inner, 205) << chr(188));
   rt.new_line();
 }
 

@@ -16,7 +16,7 @@ struct ShadeRun {
   std::int16_t count;
 };
 
-// Rows 2-23 of ▓ in blue on light grey; the newLine after the last one
+// Rows 2-23 of ▓ in blue on light grey; the new_line after the last one
 // scrolls the screen up by a line.
 void fill_backdrop(console::Runtime& rt);
 

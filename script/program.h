@@ -6,7 +6,7 @@
 namespace script {
 
 // Runs the script on the runtime. It never simply returns: it ends by
-// console::ProgramEnd (endProgram, or the end of keyboard input), by a
+// console::ProgramEnd (end_program, or the end of keyboard input), by a
 // console::RuntimeError (to be reported), or by the hand-over.
 void run(console::Runtime& rt);
 

@@ -9,11 +9,11 @@
 
 namespace script {
 
-// Program start and clearVariables set them back to these values.
+// start_program and clear_variables set them back to these values.
 struct ScriptVariables final : console::ProgramVariables {
   console::StringValue key;  // every key wait's result
-  float backdrop_row = 0;    // fillBackdrop's row counter
-  float side_row = 0;        // drawBox's side-row counter, its limit and step
+  float backdrop_row = 0;    // fill_backdrop's row counter
+  float side_row = 0;        // draw_box's side-row counter, its limit and step
   float side_limit = 0;
   float side_step = 0;
   float colour = 0;          // the colour test's counter

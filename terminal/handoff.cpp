@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -14,12 +15,11 @@ namespace terminal {
 namespace {
 
 constexpr std::uint8_t kMagic[4] = {'D', 'K', 'H', 'O'};
-constexpr std::uint16_t kFormatVersion = 1;
-// Sanity bounds for the variable-length fields: far above anything real,
-// low enough that garbage cannot make a reader allocate without end.
-constexpr std::uint32_t kMaxKeyBytes = 1u << 20;
-constexpr std::uint32_t kMaxBackgroundBytes = 4096;
-constexpr std::size_t kMaxStateBytes = 3 * std::size_t{1 << 20};
+constexpr std::uint16_t kFormatVersion = 2;
+// The largest state: the keys and the background at their bounds, the
+// cells, and the fixed fields (well under 1 KiB).
+constexpr std::size_t kMaxStateBytes =
+    kMaxHandOffKeys + kMaxHandOffBackgroundBytes + 2 * console::kRows * console::kColumns + 1024;
 
 constexpr std::uint8_t kScrollPendingBit = 1;
 constexpr std::uint8_t kCursorVisibleBit = 2;
@@ -79,7 +79,7 @@ class Reader {
     return front;
   }
   // A length-prefixed field of at most max bytes.
-  std::span<const std::uint8_t> counted(std::uint32_t max) {
+  std::span<const std::uint8_t> counted(std::size_t max) {
     const std::uint32_t size = u32();
     if (size > max) ok_ = false;
     return take(size);
@@ -110,9 +110,12 @@ std::vector<std::uint8_t> encode_hand_off(const HandOff& state) {
   w.u8(static_cast<std::uint8_t>((c.scroll_pending() ? kScrollPendingBit : 0) |
                                  (c.cursor_visible() ? kCursorVisibleBit : 0)));
 
+  // The keys in the order typed, the oldest kMaxHandOffKeys of them.
   w.u8(state.flags.value);
-  w.counted(state.queued_keys);
-  w.counted(state.unread_bytes);
+  const std::size_t queued = std::min(state.queued_keys.size(), kMaxHandOffKeys);
+  const std::size_t unread = std::min(state.unread_bytes.size(), kMaxHandOffKeys - queued);
+  w.counted(std::span(state.queued_keys).first(queued));
+  w.counted(std::span(state.unread_bytes).first(unread));
 
   const termios& t = state.original_settings;
   w.u8(state.have_original_settings ? 1 : 0);
@@ -126,7 +129,9 @@ std::vector<std::uint8_t> encode_hand_off(const HandOff& state) {
   w.u32(static_cast<std::uint32_t>(cfgetispeed(&t)));
   w.u32(static_cast<std::uint32_t>(cfgetospeed(&t)));
 
-  w.counted(state.original_background);
+  const bool background_fits = state.original_background.size() <= kMaxHandOffBackgroundBytes;
+  w.counted(background_fits ? std::string_view(state.original_background) : std::string_view());
+  w.u8(state.cursor_report_outstanding ? 1 : 0);
   return w.take();
 }
 
@@ -161,9 +166,9 @@ std::optional<HandOff> decode_hand_off(std::span<const std::uint8_t> bytes) {
   c.set_cursor_visible((bits & kCursorVisibleBit) != 0);
 
   state.flags.value = r.u8();
-  const auto queued = r.counted(kMaxKeyBytes);
+  const auto queued = r.counted(kMaxHandOffKeys);
   state.queued_keys.assign(queued.begin(), queued.end());
-  const auto unread = r.counted(kMaxKeyBytes);
+  const auto unread = r.counted(kMaxHandOffKeys - queued.size());
   state.unread_bytes.assign(unread.begin(), unread.end());
 
   const std::uint8_t have_settings = r.u8();
@@ -189,8 +194,11 @@ std::optional<HandOff> decode_hand_off(std::span<const std::uint8_t> bytes) {
   t.c_cflag = control_flags;
   t.c_lflag = local_flags;
 
-  const auto background = r.counted(kMaxBackgroundBytes);
+  const auto background = r.counted(kMaxHandOffBackgroundBytes);
   state.original_background.assign(background.begin(), background.end());
+  const std::uint8_t outstanding = r.u8();
+  if (outstanding > 1) r.fail();
+  state.cursor_report_outstanding = outstanding == 1;
   if (!r.ok() || !r.at_end()) return std::nullopt;
   return state;
 }

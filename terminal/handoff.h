@@ -6,6 +6,7 @@
 
 #include <termios.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -28,6 +29,14 @@ inline constexpr const char* kHandOffEnvironment = "DREVAKOSH_HANDOFF_FD";
 inline constexpr int kModuleDataDescriptor = 4;
 inline constexpr const char* kModuleDataEnvironment = "DREVAKOSH_MODULE_DATA_FD";
 
+// The most keys typed ahead that a hand-over carries: the queued keys and
+// the unread bytes together. Beyond it the newest are dropped, as a full
+// keyboard buffer takes no more; the reader takes every state within it.
+inline constexpr std::size_t kMaxHandOffKeys = std::size_t{1} << 20;
+// The longest background reply handed on; a longer one is no colour and is
+// left out.
+inline constexpr std::size_t kMaxHandOffBackgroundBytes = 4096;
+
 struct HandOff {
   console::Console console;
   console::KeyboardFlags flags;
@@ -36,6 +45,9 @@ struct HandOff {
   termios original_settings{};               // the terminal before the first take-over
   bool have_original_settings = false;
   std::string original_background;          // reply to the background query, or empty
+  // The cursor position query is still unanswered: its reply, however late,
+  // is not a key.
+  bool cursor_report_outstanding = false;
 };
 
 // The state as bytes, in a small versioned format: "DKHO", the format

@@ -171,86 +171,101 @@ void KeyDecoder::flush(std::vector<std::uint8_t>& keys) { resolve_unfinished(key
 
 void KeyDecoder::step(std::uint8_t byte, Output& out) {
   switch (state_) {
-    case State::kGround:
-      ground(byte, out);
-      return;
-    case State::kEscape:
-      escape(byte, out);
-      return;
-    case State::kCsi:
-      // The Linux console sends F1-F5 as ESC [ [ A-E, whose second '[' would
-      // end the sequence by the grammar.
-      if (byte == '[' && buffer_.empty() && !overflow_) {
-        state_ = State::kLinuxFunction;
-      } else if (is_parameter(byte) || is_intermediate(byte)) {
-        collect(byte, kMaxSequenceBytes);
-      } else if (is_final(byte)) {
-        finish_csi(byte, out);
-      } else {
-        // A control or non-ASCII byte cannot be part of the sequence: what
-        // came so far is resolved as at a timeout, and the byte read afresh.
-        // (rxvt's Shift+Insert, CSI 2 $, ends with an intermediate byte and so
-        // is resolved here or at the timeout, as one key.)
-        resolve_unfinished(out.keys);
-        step(byte, out);
-      }
-      return;
-    case State::kLinuxFunction:
-      if (is_final(byte)) {
-        out.keys.push_back(kNoCharacter);
-        state_ = State::kGround;
-      } else {
-        resolve_unfinished(out.keys);
-        step(byte, out);
-      }
-      return;
-    case State::kSs3:
-      if (is_parameter(byte)) {
-        collect(byte, kMaxSequenceBytes);
-      } else if (is_final(byte) || byte == ' ') {  // ESC O SP is the keypad space
-        finish_ss3(byte, out);
-      } else {
-        resolve_unfinished(out.keys);
-        step(byte, out);
-      }
-      return;
-    case State::kString:
-      if (byte == kBel) {
-        finish_string(out);
-      } else if (byte == kEsc) {
-        state_ = State::kStringEscape;
-      } else if (byte == kCan || byte == kSub) {  // ECMA-48: cancels the string
-        state_ = State::kGround;
-      } else {
-        collect(byte, kMaxStringBytes);
-      }
-      return;
-    case State::kStringEscape:
-      if (byte == '\\') {
-        finish_string(out);
-      } else {
-        // ESC without '\' ends the string unfinished and begins a new
-        // sequence; the string is dropped.
-        state_ = State::kEscape;
-        escape(byte, out);
-      }
-      return;
-    case State::kUtf8:
-      if (byte >= next_low_ && byte <= next_high_) {
-        code_point_ = (code_point_ << 6) | (byte & 0x3Fu);
-        next_low_ = 0x80;
-        next_high_ = 0xBF;
-        if (--utf8_remaining_ == 0) {
-          out.keys.push_back(utf8_alt_ ? kNoCharacter : key_of_character(code_point_));
-          state_ = State::kGround;
-        }
-      } else {
-        // Invalid UTF-8: the bytes so far are dropped as if never sent, and
-        // this byte is read in the state before them.
-        state_ = utf8_alt_ ? State::kEscape : State::kGround;
-        step(byte, out);
-      }
-      return;
+    case State::kGround: ground(byte, out); return;
+    case State::kEscape: escape(byte, out); return;
+    case State::kCsi: csi(byte, out); return;
+    case State::kLinuxFunction: linux_function(byte, out); return;
+    case State::kSs3: ss3(byte, out); return;
+    case State::kString: control_string(byte, out); return;
+    case State::kStringEscape: string_escape(byte, out); return;
+    case State::kUtf8: utf8(byte, out); return;
+  }
+}
+
+void KeyDecoder::to_ground() {
+  state_ = State::kGround;
+  std::string().swap(buffer_);
+  overflow_ = false;
+}
+
+void KeyDecoder::reread_after_unfinished(std::uint8_t byte, Output& out) {
+  resolve_unfinished(out.keys);
+  step(byte, out);
+}
+
+void KeyDecoder::csi(std::uint8_t byte, Output& out) {
+  // The Linux console sends F1-F5 as ESC [ [ A-E, whose second '[' would
+  // end the sequence by the grammar.
+  if (byte == '[' && buffer_.empty() && !overflow_) {
+    state_ = State::kLinuxFunction;
+  } else if (is_parameter(byte) || is_intermediate(byte)) {
+    collect(byte, kMaxSequenceBytes);
+  } else if (is_final(byte)) {
+    finish_csi(byte, out);
+  } else {
+    // A control or non-ASCII byte cannot be part of the sequence. (rxvt's
+    // Shift+Insert, CSI 2 $, ends with an intermediate byte and so is
+    // resolved here or at the timeout, as one key.)
+    reread_after_unfinished(byte, out);
+  }
+}
+
+void KeyDecoder::linux_function(std::uint8_t byte, Output& out) {
+  if (is_final(byte)) {
+    out.keys.push_back(kNoCharacter);
+    to_ground();
+  } else {
+    reread_after_unfinished(byte, out);
+  }
+}
+
+void KeyDecoder::ss3(std::uint8_t byte, Output& out) {
+  if (is_parameter(byte)) {
+    collect(byte, kMaxSequenceBytes);
+  } else if (is_final(byte) || byte == ' ') {  // ESC O SP is the keypad space
+    finish_ss3(byte, out);
+  } else {
+    reread_after_unfinished(byte, out);
+  }
+}
+
+void KeyDecoder::control_string(std::uint8_t byte, Output& out) {
+  if (byte == kBel) {
+    finish_string(out);
+  } else if (byte == kEsc) {
+    state_ = State::kStringEscape;
+  } else if (byte == kCan || byte == kSub) {  // ECMA-48: cancels the string
+    to_ground();
+  } else {
+    collect(byte, kMaxStringBytes);
+  }
+}
+
+void KeyDecoder::string_escape(std::uint8_t byte, Output& out) {
+  if (byte == '\\') {
+    finish_string(out);
+  } else {
+    // ESC without '\' ends the string unfinished and begins a new
+    // sequence; the string is dropped.
+    state_ = State::kEscape;
+    escape(byte, out);
+  }
+}
+
+void KeyDecoder::utf8(std::uint8_t byte, Output& out) {
+  if (byte >= next_low_ && byte <= next_high_) {
+    code_point_ = (code_point_ << 6) | (byte & 0x3Fu);
+    next_low_ = 0x80;
+    next_high_ = 0xBF;
+    if (--utf8_remaining_ == 0) {
+      out.keys.push_back(utf8_alt_ ? kNoCharacter : key_of_character(code_point_));
+      state_ = State::kGround;
+    }
+  } else {
+    // Invalid UTF-8: the bytes so far are dropped as if never sent, and
+    // this byte is read in the state before them.
+    state_ = utf8_alt_ ? State::kEscape : State::kGround;
+    step(byte, out);
   }
 }
 
@@ -355,19 +370,17 @@ void KeyDecoder::resolve_unfinished(std::vector<std::uint8_t>& keys) {
       if (utf8_alt_) keys.push_back(27);  // the unfinished character is dropped; the ESC stays
       break;
   }
-  state_ = State::kGround;
-  std::string().swap(buffer_);
-  overflow_ = false;
+  to_ground();
 }
 
 void KeyDecoder::finish_csi(std::uint8_t final_byte, Output& out) {
-  state_ = State::kGround;
-  if (overflow_) {
-    overflow_ = false;
-    return;
-  }
-  std::string text = buffer_ + static_cast<char>(final_byte);
-  const std::string_view body = buffer_;
+  const bool overflow = overflow_;
+  std::string text = std::move(buffer_);  // the body, then the final byte
+  to_ground();
+  if (overflow) return;
+  const std::size_t body_size = text.size();
+  text.push_back(static_cast<char>(final_byte));
+  const std::string_view body = std::string_view(text).substr(0, body_size);
   const bool is_private = !body.empty() && is_private_marker(body[0]);
   const auto first_intermediate =
       std::find_if(body.begin(), body.end(), [](char c) { return is_intermediate(static_cast<std::uint8_t>(c)); });
@@ -376,12 +389,16 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte, Output& out) {
 
   if (is_private && body[0] == '?' && final_byte == 'R' && expect_cursor_report_) {
     // DECXCPR: CSI ? row ; column [; page] R
+    expect_cursor_report_ = false;
     reply(out.replies, TerminalReply::Kind::kCursorPosition, std::move(text), static_cast<int>(param(params, 0)),
           static_cast<int>(param(params, 1)));
     return;
   }
   // Device attributes (CSI ? … c, CSI > … c), mode reports (CSI ? … $ y),
-  // keyboard protocol reports (CSI ? … u), and the rest.
+  // keyboard protocol reports (CSI ? … u), and the rest. Terminals answer
+  // in order, and the attributes are asked after the position: once they
+  // are in, no position report is on its way.
+  if (is_private && final_byte == 'c') expect_cursor_report_ = false;
   if (is_private || has_intermediates) {
     reply(out.replies, TerminalReply::Kind::kOther, std::move(text));
     return;
@@ -391,6 +408,7 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte, Output& out) {
   switch (final_byte) {
     case 'R':
       if (expect_cursor_report_ && params.size() == 2 && param(params, 0) >= 1 && param(params, 1) >= 1) {
+        expect_cursor_report_ = false;
         reply(out.replies, TerminalReply::Kind::kCursorPosition, std::move(text),
               static_cast<int>(param(params, 0)), static_cast<int>(param(params, 1)));
         return;
@@ -426,13 +444,11 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte, Output& out) {
 }
 
 void KeyDecoder::finish_ss3(std::uint8_t final_byte, Output& out) {
-  state_ = State::kGround;
-  if (overflow_) {
-    overflow_ = false;
-    return;
-  }
+  const bool overflow = overflow_;
   // Older xterms put modifiers in SS3 too (ESC O 5 P, ESC O 1 ; 5 P).
   const Params params = parse_params(buffer_);
+  to_ground();
+  if (overflow) return;
   const long mods = params.empty() ? kMissing : param(params, params.size() - 1);
   const long held = mods == kMissing || mods < 1 ? 0 : (mods - 1) & 0x3F;
   if ((held & ~kShift) != 0) {
@@ -456,17 +472,15 @@ void KeyDecoder::finish_ss3(std::uint8_t final_byte, Output& out) {
 }
 
 void KeyDecoder::finish_string(Output& out) {
-  state_ = State::kGround;
-  if (overflow_) {
-    overflow_ = false;
-    return;
-  }
-  if (string_kind_ == StringKind::kOsc && std::string_view(buffer_).starts_with("11;")) {
-    reply(out.replies, TerminalReply::Kind::kBackground, buffer_.substr(3));
+  const bool overflow = overflow_;
+  std::string body = std::move(buffer_);
+  to_ground();
+  if (overflow) return;
+  if (string_kind_ == StringKind::kOsc && body.starts_with("11;")) {
+    reply(out.replies, TerminalReply::Kind::kBackground, body.substr(3));
   } else {
-    reply(out.replies, TerminalReply::Kind::kOther, buffer_);
+    reply(out.replies, TerminalReply::Kind::kOther, std::move(body));
   }
-  std::string().swap(buffer_);
 }
 
 }  // namespace terminal

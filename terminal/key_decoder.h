@@ -89,11 +89,16 @@ class KeyDecoder {
 
   // While set, CSI row ; column R (and CSI ? row ; column R) is taken as the
   // reply to a cursor position query. Otherwise it is a key (xterm sends
-  // CSI 1 ; 5 R for Ctrl+F3). The caller sets it only while it waits for
-  // the reply, and clears it again.
+  // CSI 1 ; 5 R for Ctrl+F3). The caller sets it when it sends the query,
+  // followed by a device attributes request (CSI c); it stays set until
+  // the report comes, however late, or until the attributes reply shows
+  // that none is coming (terminals answer in order), and then clears
+  // itself before the next byte.
   void expect_cursor_report(bool expect) { expect_cursor_report_ = expect; }
+  bool expecting_cursor_report() const { return expect_cursor_report_; }
 
-  // Bytes of an unfinished sequence held now; never above kMaxStringBytes.
+  // Bytes of an unfinished sequence held now: 0 unless pending(), never
+  // above kMaxStringBytes.
   std::size_t held_bytes() const { return buffer_.size(); }
 
  private:
@@ -114,9 +119,21 @@ class KeyDecoder {
     std::vector<TerminalReply>* replies;
   };
 
+  // One byte in the current state; each state has its step below.
   void step(std::uint8_t byte, Output& out);
   void ground(std::uint8_t byte, Output& out);
   void escape(std::uint8_t byte, Output& out);
+  void csi(std::uint8_t byte, Output& out);
+  void linux_function(std::uint8_t byte, Output& out);
+  void ss3(std::uint8_t byte, Output& out);
+  void control_string(std::uint8_t byte, Output& out);
+  void string_escape(std::uint8_t byte, Output& out);
+  void utf8(std::uint8_t byte, Output& out);
+  // Back to ground with nothing held.
+  void to_ground();
+  // The byte cannot continue the sequence held: that is resolved as at a
+  // timeout, and the byte read afresh.
+  void reread_after_unfinished(std::uint8_t byte, Output& out);
   void collect(std::uint8_t byte, std::size_t limit);
   void start_utf8(std::uint8_t lead, bool alt);
   void resolve_unfinished(std::vector<std::uint8_t>& keys);

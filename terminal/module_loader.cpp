@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/errors.h"
+#include "console/keyboard.h"
 
 extern char** environ;
 
@@ -282,6 +283,20 @@ int start_module(UniqueFd& code, int state, int data, const std::string& name) {
   return error_number;
 }
 
+// The keys a hand-over carries: those the keyboard holds, then those the
+// terminal decoded after them, given the lock state as the keyboard gives
+// it to every typed key.
+std::vector<std::uint8_t> keys_to_hand_on(const console::HandOverState& state, const std::vector<std::uint8_t>& typed) {
+  class NoKeys : public console::KeySource {
+   public:
+    bool wait_for_keys(std::vector<std::uint8_t>&) override { return false; }
+  } no_keys;
+  console::Keyboard keyboard(no_keys);
+  keyboard.resume(state.flags, std::vector<std::uint8_t>(state.queued_keys.begin(), state.queued_keys.end()));
+  keyboard.type(typed);
+  return {keyboard.queued().begin(), keyboard.queued().end()};
+}
+
 }  // namespace
 
 std::uint64_t default_module_memory_limit() {
@@ -345,7 +360,7 @@ void ExecLoader::chain(const std::string& path, const console::HandOverState& st
   HandOff hand_off = terminal_->prepare_hand_off();
   hand_off.console = state.console;
   hand_off.flags = state.flags;
-  hand_off.queued_keys.assign(state.queued_keys.begin(), state.queued_keys.end());
+  hand_off.queued_keys = keys_to_hand_on(state, hand_off.queued_keys);
   UniqueFd state_file = memory_file("drevakosh-handoff");
   if (const int error_number = write_hand_off(state_file.get(), hand_off); error_number != 0) {
     raise_error(memory_error_code(error_number));

@@ -23,10 +23,12 @@ int file_error_code(int error_number);
 class HandOffSource {
  public:
   virtual ~HandOffSource() = default;
-  // Shows the final frame and returns the terminal part of the hand-over
-  // (original settings, original background, unread bytes). The session
-  // must stay usable afterwards: if the module then fails to start, the
-  // error is reported on it.
+  // Shows the final frame and returns the terminal part of the hand-over:
+  // original settings, original background, unread bytes, the queries still
+  // unanswered, and in queued_keys the keys typed since the keyboard last
+  // took any, as typed (before the lock state), an Esc the decoder held
+  // among them. The session must stay usable afterwards: if the module then
+  // fails to start, the error is reported on it.
   virtual HandOff prepare_hand_off() = 0;
 };
 
@@ -56,7 +58,9 @@ class ExecLoader : public console::ModuleLoader {
 };
 
 // The most code and data a module may have: the smaller of
-// console::kDefaultModuleMemoryLimit and half the memory now available.
+// console::kDefaultModuleMemoryLimit and half the machine's physical
+// memory. (Free memory is not asked: it changes from moment to moment and
+// leaves out the page cache that the kernel gives back when needed.)
 std::uint64_t default_module_memory_limit();
 
 }  // namespace terminal

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -123,8 +124,6 @@ constexpr int digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : n
 // CSI n X with n = 1 left out.
 constexpr int csi_cost(int n) { return n == 1 ? 3 : 3 + digits(n); }
 
-constexpr int kNoWay = INT_MAX / 4;
-
 constexpr std::string_view kSyncBegin = "\x1b[?2026h";
 constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 
@@ -134,12 +133,19 @@ bool ends_with(std::string_view s, std::string_view tail) {
 
 }  // namespace
 
-ColourMode colour_mode_from_env(const char* term, const char* colorterm) {
-  const std::string_view t = term != nullptr ? term : "";
-  const std::string_view ct = colorterm != nullptr ? colorterm : "";
+ColourEnvironment colour_environment() {
+  return {std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("STY"), std::getenv("TMUX")};
+}
+
+ColourMode colour_mode_from_env(const ColourEnvironment& env) {
+  const std::string_view t = env.term != nullptr ? env.term : "";
+  const std::string_view ct = env.colorterm != nullptr ? env.colorterm : "";
   // The Linux console has the right 16 colours and misreads the others on
   // older kernels, whatever COLORTERM a parent left behind.
   if (t == "linux" || t.starts_with("linux-")) return ColourMode::k16;
+  const auto is_set = [](const char* value) { return value != nullptr && *value != '\0'; };
+  const bool in_screen = is_set(env.sty) || ((t == "screen" || t.starts_with("screen.")) && !is_set(env.tmux));
+  if (in_screen) return ColourMode::k256;
   if (ct == "truecolor" || ct == "24bit" || ends_with(t, "-direct")) return ColourMode::kTrueColour;
   return ColourMode::k256;
 }
@@ -413,90 +419,74 @@ int Renderer::fill_cost(const Key* row_keys, int from, int to) const {
   return cost;
 }
 
-namespace {
-
-enum class Horizontal { kStay, kForward, kFill, kBack, kBackspace, kReturn, kReturnForward, kReturnFill, kAbsolute };
-
-struct HorizontalPlan {
-  int cost = kNoWay;
-  Horizontal how = Horizontal::kAbsolute;
-  void consider(int c, Horizontal h) {
-    if (c < cost) {
-      cost = c;
-      how = h;
-    }
+void Renderer::HorizontalPlan::consider(int c, Horizontal h) {
+  if (c < cost) {
+    cost = c;
+    how = h;
   }
-};
+}
 
-}  // namespace
-
-void Renderer::move_to(int row, int column, const Key* row_keys) {
-  if (cursor_row_ == row && cursor_column_ == column) return;
-
-  // The cheapest way along the row from a start column (0 = not known).
-  auto horizontal = [&](int from) {
-    HorizontalPlan plan;
-    plan.consider(column == 1 ? 3 : 3 + digits(column), Horizontal::kAbsolute);
-    if (from == column) {
-      plan.consider(0, Horizontal::kStay);
-      return plan;
-    }
-    if (column == 1) {
-      plan.consider(1, Horizontal::kReturn);
-    } else {
-      plan.consider(1 + csi_cost(column - 1), Horizontal::kReturnForward);
-      const int fill = fill_cost(row_keys, 1, column);
-      if (fill < kNoWay) plan.consider(1 + fill, Horizontal::kReturnFill);
-    }
-    if (from > 0 && column > from) {
-      plan.consider(csi_cost(column - from), Horizontal::kForward);
-      const int fill = fill_cost(row_keys, from, column);
-      if (fill < kNoWay) plan.consider(fill, Horizontal::kFill);
-    }
-    if (from > 0 && column < from) {
-      plan.consider(csi_cost(from - column), Horizontal::kBack);
-      if (from - column <= 2) plan.consider(from - column, Horizontal::kBackspace);
-    }
+Renderer::HorizontalPlan Renderer::plan_along_row(int from, int column, const Key* row_keys) const {
+  HorizontalPlan plan;
+  plan.consider(column == 1 ? 3 : 3 + digits(column), Horizontal::kAbsolute);
+  if (from == column) {
+    plan.consider(0, Horizontal::kStay);
     return plan;
-  };
-
-  enum class Vertical { kNone, kNewLine, kDown, kUp, kAbsoluteRow, kFull };
-  Vertical vertical = Vertical::kFull;
-  const int full_cost = row == 1 && column == 1 ? 3 : 3 + digits(row) + (column == 1 ? 0 : 1 + digits(column));
-  int best = full_cost;
-  HorizontalPlan then;
-  if (cursor_row_ > 0) {
-    auto consider = [&](Vertical v, int cost, int from) {
-      if (cost >= best) return;
-      const HorizontalPlan h = horizontal(from);
-      if (cost + h.cost < best) {
-        best = cost + h.cost;
-        vertical = v;
-        then = h;
-      }
-    };
-    if (row == cursor_row_) {
-      consider(Vertical::kNone, 0, cursor_column_);
-    } else {
-      if (row == cursor_row_ + 1) consider(Vertical::kNewLine, 2, 1);
-      if (row > cursor_row_) consider(Vertical::kDown, csi_cost(row - cursor_row_), cursor_column_);
-      if (row < cursor_row_) consider(Vertical::kUp, csi_cost(cursor_row_ - row), cursor_column_);
-      consider(Vertical::kAbsoluteRow, row == 1 ? 3 : 3 + digits(row), cursor_column_);
-    }
   }
+  if (column == 1) {
+    plan.consider(1, Horizontal::kReturn);
+  } else {
+    plan.consider(1 + csi_cost(column - 1), Horizontal::kReturnForward);
+    const int fill = fill_cost(row_keys, 1, column);
+    if (fill < kNoWay) plan.consider(1 + fill, Horizontal::kReturnFill);
+  }
+  if (from > 0 && column > from) {
+    plan.consider(csi_cost(column - from), Horizontal::kForward);
+    const int fill = fill_cost(row_keys, from, column);
+    if (fill < kNoWay) plan.consider(fill, Horizontal::kFill);
+  }
+  if (from > 0 && column < from) {
+    plan.consider(csi_cost(from - column), Horizontal::kBack);
+    if (from - column <= 2) plan.consider(from - column, Horizontal::kBackspace);
+  }
+  return plan;
+}
 
+Renderer::MovePlan Renderer::plan_move(int row, int column, const Key* row_keys) const {
+  MovePlan best;
+  best.cost = row == 1 && column == 1 ? 3 : 3 + digits(row) + (column == 1 ? 0 : 1 + digits(column));
+  if (cursor_row_ == 0) return best;  // from nowhere known only CUP will do
+  auto consider = [&](Vertical vertical, int cost, int from) {
+    if (cost >= best.cost) return;
+    const HorizontalPlan along_row = plan_along_row(from, column, row_keys);
+    if (cost + along_row.cost < best.cost) best = MovePlan{vertical, along_row, cost + along_row.cost};
+  };
+  if (row == cursor_row_) {
+    consider(Vertical::kNone, 0, cursor_column_);
+  } else {
+    if (row == cursor_row_ + 1) consider(Vertical::kNewLine, 2, 1);
+    if (row > cursor_row_) consider(Vertical::kDown, csi_cost(row - cursor_row_), cursor_column_);
+    if (row < cursor_row_) consider(Vertical::kUp, csi_cost(cursor_row_ - row), cursor_column_);
+    consider(Vertical::kAbsoluteRow, row == 1 ? 3 : 3 + digits(row), cursor_column_);
+  }
+  return best;
+}
+
+void Renderer::write_cursor_position(int row, int column) {
+  out_.append("\x1b[");
+  if (row != 1 || column != 1) append_number(row);
+  if (column != 1) {
+    out_.push_back(';');
+    append_number(column);
+  }
+  out_.push_back('H');
+  cursor_row_ = row;
+  cursor_column_ = column;
+}
+
+void Renderer::write_vertical_move(Vertical vertical, int row) {
   switch (vertical) {
     case Vertical::kFull:
-      out_.append("\x1b[");
-      if (row != 1 || column != 1) append_number(row);
-      if (column != 1) {
-        out_.push_back(';');
-        append_number(column);
-      }
-      out_.push_back('H');
-      cursor_row_ = row;
-      cursor_column_ = column;
-      return;
     case Vertical::kNone: break;
     case Vertical::kNewLine:
       out_.append("\r\n");
@@ -507,7 +497,10 @@ void Renderer::move_to(int row, int column, const Key* row_keys) {
     case Vertical::kAbsoluteRow: append_csi_number(row, 'd'); break;
   }
   cursor_row_ = row;
+}
 
+void Renderer::write_horizontal_move(Horizontal how, int column, const Key* row_keys) {
+  // Rewrites the cells from `from` up to the target as they stand.
   auto fill = [&](int from) {
     const auto& tables = glyph_tables();
     for (int c = from; c < column; ++c) {
@@ -516,7 +509,7 @@ void Renderer::move_to(int row, int column, const Key* row_keys) {
     }
   };
   const int from = cursor_column_;
-  switch (then.how) {
+  switch (how) {
     case Horizontal::kStay: break;
     case Horizontal::kForward: append_csi_number(column - from, 'C'); break;
     case Horizontal::kFill: fill(from); break;
@@ -534,6 +527,17 @@ void Renderer::move_to(int row, int column, const Key* row_keys) {
     case Horizontal::kAbsolute: append_csi_number(column, 'G'); break;
   }
   cursor_column_ = column;
+}
+
+void Renderer::move_to(int row, int column, const Key* row_keys) {
+  if (cursor_row_ == row && cursor_column_ == column) return;
+  const MovePlan plan = plan_move(row, column, row_keys);
+  if (plan.vertical == Vertical::kFull) {
+    write_cursor_position(row, column);
+    return;
+  }
+  write_vertical_move(plan.vertical, row);
+  write_horizontal_move(plan.along_row.how, column, row_keys);
 }
 
 void Renderer::set_pen_for(Key key) {

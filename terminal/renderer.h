@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,10 +19,23 @@ enum class ColourMode { kTrueColour, k256, k16 };
 // terminal blinks them; kOff: blinking cells are always shown.
 enum class BlinkMode { kSelf, kTerminal, kOff };
 
-// 16 colours on the Linux console (TERM=linux or linux-*); 24-bit when
-// COLORTERM is truecolor or 24bit or TERM ends in -direct; 256 otherwise.
-// Null pointers count as unset.
-ColourMode colour_mode_from_env(const char* term, const char* colorterm);
+// The environment variables that tell which colours the terminal shows.
+// Null or empty counts as unset.
+struct ColourEnvironment {
+  const char* term = nullptr;       // TERM
+  const char* colorterm = nullptr;  // COLORTERM
+  const char* sty = nullptr;        // STY: set inside GNU screen
+  const char* tmux = nullptr;       // TMUX: set inside tmux
+};
+// The variables of this process.
+ColourEnvironment colour_environment();
+
+// 16 colours on the Linux console (TERM=linux or linux-*); 256 inside GNU
+// screen (STY set, or TERM screen or screen.* outside tmux), which drops
+// 24-bit colours even when COLORTERM, inherited from the terminal around
+// it, says truecolor; 24-bit when COLORTERM is truecolor or 24bit or TERM
+// ends in -direct; 256 otherwise.
+ColourMode colour_mode_from_env(const ColourEnvironment& env);
 
 // The SGR parameters that select a palette colour (0-15) in a colour mode,
 // e.g. "38;2;170;0;0" or "31" for red as foreground.
@@ -86,6 +100,8 @@ class Renderer {
   // that does not blink.
   using Key = std::uint16_t;
   static constexpr Key kUnknown = 0xFFFF;
+  // The cost of a way that cannot be taken.
+  static constexpr int kNoWay = INT_MAX / 4;
 
   struct Pen {
     int fg = -1;  // -1: not known
@@ -99,8 +115,30 @@ class Renderer {
   // Draws the changed cells of a row; false when it erased the rest of the
   // screen, so that no later row needs drawing.
   bool draw_row(int row, const Key* keys);
+  // Ways to move the cursor: to the row (kFull: CUP to the cell at once),
+  // then along it (kFill rewrites the cells passed over as they stand).
+  enum class Vertical { kNone, kNewLine, kDown, kUp, kAbsoluteRow, kFull };
+  enum class Horizontal { kStay, kForward, kFill, kBack, kBackspace, kReturn, kReturnForward, kReturnFill, kAbsolute };
+  struct HorizontalPlan {
+    int cost = kNoWay;
+    Horizontal how = Horizontal::kAbsolute;
+    void consider(int cost, Horizontal how);  // taken if cheaper
+  };
+  struct MovePlan {
+    Vertical vertical = Vertical::kFull;
+    HorizontalPlan along_row;
+    int cost = kNoWay;  // in bytes
+  };
+
   // Moves the cursor to (row, column), whichever way costs fewest bytes.
   void move_to(int row, int column, const Key* row_keys);
+  // The cheapest way from column `from` (0 = not known) to `column`.
+  HorizontalPlan plan_along_row(int from, int column, const Key* row_keys) const;
+  // The cheapest way from the cursor to (row, column).
+  MovePlan plan_move(int row, int column, const Key* row_keys) const;
+  void write_cursor_position(int row, int column);  // CUP
+  void write_vertical_move(Vertical vertical, int row);
+  void write_horizontal_move(Horizontal how, int column, const Key* row_keys);
   int fill_cost(const Key* row_keys, int from, int to) const;
   void set_pen(int fg, int bg, bool blink);
   void set_pen_for(Key key);

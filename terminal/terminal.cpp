@@ -1,156 +1,65 @@
 #include "terminal/terminal.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "terminal/signals.h"
+
 namespace terminal {
 
 namespace {
 
-// What a signal handler needs to put the terminal back; prepared in advance
-// because a handler may only use async-signal-safe calls.
-struct SignalState {
-  int input = -1;
-  int output = -1;
-  termios original{};
-  termios raw{};
-  bool active = false;
-  std::array<char, 256> restore{};
-  std::size_t restore_length = 0;
-  std::array<char, 64> reenter{};
-  std::size_t reenter_length = 0;
-  int wake[2] = {-1, -1};  // self-pipe: resizes and continues wake the wait
-};
-
-SignalState g_signals;
-volatile sig_atomic_t g_resized = 0;
-volatile sig_atomic_t g_continued = 0;
-
-// Writes from a signal handler without ever waiting long: a terminal that
-// takes no more output (stalled, or no longer read) must not keep an ending
-// or stopping process where it is. The descriptor is non-blocking only for
-// the length of the call; at most about half a second is spent waiting.
-void write_quietly(int fd, const char* bytes, std::size_t length) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0) return;
-  const bool was_blocking = (flags & O_NONBLOCK) == 0;
-  if (was_blocking) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  int waits = 0;
-  while (length > 0) {
-    const ssize_t n = ::write(fd, bytes, length);
-    if (n > 0) {
-      bytes += n;
-      length -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN && waits < 50) {
-      ++waits;
-      pollfd writable{fd, POLLOUT, 0};
-      ::poll(&writable, 1, 10);
-    } else {
-      break;
-    }
-  }
-  if (was_blocking) ::fcntl(fd, F_SETFL, flags);
-}
-
-void put_back_terminal() {
-  if (!g_signals.active) return;
-  write_quietly(g_signals.output, g_signals.restore.data(), g_signals.restore_length);
-  ::tcsetattr(g_signals.input, TCSANOW, &g_signals.original);
-}
-
-void wake_up() {
-  const char byte = 0;
-  const int saved = errno;
-  [[maybe_unused]] const ssize_t n = ::write(g_signals.wake[1], &byte, 1);
-  errno = saved;
-}
-
-// After a stop: raw mode and the program's modes again, and a full repaint
-// at the next wait.
-void take_terminal_again() {
-  if (g_signals.active) {
-    ::tcsetattr(g_signals.input, TCSANOW, &g_signals.raw);
-    write_quietly(g_signals.output, g_signals.reenter.data(), g_signals.reenter_length);
-  }
-  g_continued = 1;
-  wake_up();
-}
-
-// SIGTERM, SIGHUP, SIGINT, SIGQUIT and crashes: put the terminal back, then
-// let the signal do what it does by default.
-void on_ending_signal(int signal_number) {
-  put_back_terminal();
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);
-}
-
-// A stop from outside (Ctrl+Z is a key here, so only kill -TSTP): give the
-// terminal back while stopped and take it again on continuing.
-void on_stop(int) {
-  const int saved = errno;
-  put_back_terminal();
-  ::signal(SIGTSTP, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  ::raise(SIGTSTP);
-  // Continued.
-  struct sigaction again {};
-  again.sa_handler = on_stop;
-  sigemptyset(&again.sa_mask);
-  sigaction(SIGTSTP, &again, nullptr);
-  take_terminal_again();
-  errno = saved;
-}
-
-void on_resize(int) {
-  g_resized = 1;
-  wake_up();
-}
-
-void on_continue(int) {
-  const int saved = errno;
-  take_terminal_again();
-  errno = saved;
-}
-
-void copy_into(std::array<char, 256>& to, std::size_t& length, const std::string& from) {
-  length = std::min(from.size(), to.size());
-  std::memcpy(to.data(), from.data(), length);
-}
-
-// Hide the cursor, autowrap off (writing column 80 or the last cell never
-// scrolls), keypad in application mode (keypad keys arrive as sequences).
-constexpr const char* kEnterModes = "\x1b[?25l\x1b[?7l\x1b=";
-// Synchronized update off, attributes reset, cursor shown, autowrap on,
-// keypad back in numeric mode.
-constexpr std::string_view kLeaveModes = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?7h\x1b>";
-
 bool is_linux_console(const char* term) { return term != nullptr && std::strcmp(term, "linux") == 0; }
 
+bool is_hex_run(std::string_view text, std::size_t min, std::size_t max) {
+  return text.size() >= min && text.size() <= max &&
+         std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
 }  // namespace
+
+bool is_background_colour(std::string_view reply) {
+  if (reply.starts_with('#')) {
+    const std::string_view digits = reply.substr(1);
+    return digits.size() % 3 == 0 && is_hex_run(digits, 3, 12);
+  }
+  std::size_t channels = 0;
+  if (reply.starts_with("rgb:")) {
+    channels = 3;
+    reply.remove_prefix(4);
+  } else if (reply.starts_with("rgba:")) {
+    channels = 4;
+    reply.remove_prefix(5);
+  } else {
+    return false;
+  }
+  for (std::size_t i = 0; i < channels; ++i) {
+    const std::size_t slash = i + 1 < channels ? reply.find('/') : reply.size();
+    if (slash == std::string_view::npos || !is_hex_run(reply.substr(0, slash), 1, 4)) return false;
+    reply.remove_prefix(std::min(reply.size(), slash + 1));
+  }
+  return true;
+}
 
 Terminal::Terminal(const TerminalOptions& options, int input, int output)
     : options_(options),
       input_(input),
       output_(output),
-      renderer_(colour_mode_from_env(std::getenv("TERM"), std::getenv("COLORTERM")), options.blink),
+      renderer_(options.colours.value_or(colour_mode_from_env(colour_environment())), options.blink),
+      scratch_(renderer_),
       start_(std::chrono::steady_clock::now()) {
   osc_colours_ = !is_linux_console(std::getenv("TERM"));
-  renderer_.set_osc11(osc_colours_);
+  // The window background is set only once the terminal has told its own.
+  renderer_.set_osc11(false);
 }
 
 std::unique_ptr<Terminal> Terminal::open(const TerminalOptions& options, std::string& error) {
@@ -180,10 +89,10 @@ std::unique_ptr<Terminal> Terminal::resume(const TerminalOptions& options, const
     error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
     return nullptr;
   }
-  terminal->original_background_ = handed.original_background;
-  terminal->renderer_.set_original_background(handed.original_background);
+  terminal->take_background(handed.original_background);
   terminal->enter();
   terminal->display_cursor_ = handed.console.cursor();
+  terminal->decoder_.expect_cursor_report(handed.cursor_report_outstanding);
   if (!handed.unread_bytes.empty()) terminal->decoder_.feed(handed.unread_bytes, terminal->decoded_);
   return terminal;
 }
@@ -191,60 +100,54 @@ std::unique_ptr<Terminal> Terminal::resume(const TerminalOptions& options, const
 Terminal::~Terminal() { restore(); }
 
 void Terminal::enter() {
-  termios raw = original_;
+  raw_ = original_;
   // No echo, no line editing, no signals from keys (Ctrl+C, Ctrl+\ and
   // Ctrl+Z are keys), no flow control (Ctrl+S, Ctrl+Q are keys), no CR/NL
   // translation (Enter is 13), no output processing.
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
-  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
+  raw_.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  raw_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw_.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw_.c_cflag |= CS8;
+  raw_.c_cc[VMIN] = 1;
+  raw_.c_cc[VTIME] = 0;
+  // The way back is ready before anything changes.
+  held_ = true;
+  signals::hold(input_, output_, original_);
+  prepare_restore();
   // TCSANOW, never TCSAFLUSH: keys typed ahead must stay.
-  ::tcsetattr(input_, TCSANOW, &raw);
-
-  g_signals.input = input_;
-  g_signals.output = output_;
-  g_signals.original = original_;
-  g_signals.raw = raw;
-  copy_into(g_signals.restore, g_signals.restore_length, std::string(kLeaveModes) + background_restore());
-  g_signals.reenter_length = std::strlen(kEnterModes);
-  std::memcpy(g_signals.reenter.data(), kEnterModes, g_signals.reenter_length);
-  g_signals.active = true;
-  install_signal_handlers();
-
-  write_out(kEnterModes);
+  ::tcsetattr(input_, TCSANOW, &raw_);
+  write_out(std::string(kEnterModes));
   update_size();
   renderer_.invalidate();
-}
-
-void Terminal::install_signal_handlers() {
-  if (g_signals.wake[0] < 0) {
-    if (::pipe2(g_signals.wake, O_CLOEXEC | O_NONBLOCK) != 0) g_signals.wake[0] = g_signals.wake[1] = -1;
-  }
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = on_ending_signal;
-  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(s, &action, nullptr);
-  action.sa_flags = SA_RESETHAND;
-  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(s, &action, nullptr);
-  action.sa_flags = SA_RESTART;
-  action.sa_handler = on_resize;
-  sigaction(SIGWINCH, &action, nullptr);
-  action.sa_handler = on_continue;
-  sigaction(SIGCONT, &action, nullptr);
-  action.sa_handler = on_stop;
-  sigaction(SIGTSTP, &action, nullptr);
-  action.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &action, nullptr);
 }
 
 // Asks for the background colour (to give it back at the end) and the
 // cursor position (the console takes it over), then waits for the answer to
 // a device-attributes request, which every terminal sends and which comes
-// last. Keys typed meanwhile stay queued.
+// last. Keys typed meanwhile stay queued. An answer later than the wait is
+// still no key: the decoder expects the cursor report until it comes.
+bool Terminal::read_input_before(std::chrono::steady_clock::time_point deadline, std::vector<TerminalReply>* replies) {
+  while (!dead_) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd fd{input_, POLLIN, 0};
+    const int ready = ::poll(&fd, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    std::array<std::uint8_t, 512> buffer{};
+    const ssize_t n = ::read(input_, buffer.data(), buffer.size());
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      dead_ = true;
+      return false;
+    }
+    decoder_.feed(std::span(buffer.data(), static_cast<std::size_t>(n)), decoded_, replies);
+    return true;
+  }
+  return false;
+}
+
 void Terminal::query_start_state() {
   std::string queries;
   if (osc_colours_) queries += "\x1b]11;?\x1b\\";
@@ -254,30 +157,16 @@ void Terminal::query_start_state() {
   const auto deadline = std::chrono::steady_clock::now() + kReplyTimeout;
   std::vector<TerminalReply> replies;
   bool answered = false;
-  while (!answered && !dead_) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd fd{input_, POLLIN, 0};
-    const int ready = ::poll(&fd, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    std::array<std::uint8_t, 512> buffer{};
-    const ssize_t n = ::read(input_, buffer.data(), buffer.size());
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) {
-      dead_ = true;
-      break;
-    }
+  while (!answered) {
     replies.clear();
-    decoder_.feed(std::span(buffer.data(), static_cast<std::size_t>(n)), decoded_, &replies);
+    if (!read_input_before(deadline, &replies)) break;
     for (const TerminalReply& reply : replies) {
       switch (reply.kind) {
         case TerminalReply::Kind::kCursorPosition:
           display_cursor_ = console::Position{reply.row, reply.column};
-          decoder_.expect_cursor_report(false);
           break;
         case TerminalReply::Kind::kBackground:
-          original_background_ = reply.text;
+          take_background(reply.text);
           break;
         case TerminalReply::Kind::kOther:
           if (!reply.text.empty() && reply.text.back() == 'c') answered = true;
@@ -285,20 +174,23 @@ void Terminal::query_start_state() {
       }
     }
   }
-  decoder_.expect_cursor_report(false);
+  prepare_restore();
+}
+
+void Terminal::take_background(std::string_view reply) {
+  if (!osc_colours_ || !is_background_colour(reply)) return;
+  original_background_ = reply;
   renderer_.set_original_background(original_background_);
-  copy_into(g_signals.restore, g_signals.restore_length, std::string(kLeaveModes) + background_restore());
+  renderer_.set_osc11(true);
 }
 
 std::string Terminal::background_restore() const {
-  if (!osc_colours_) return "";
-  // The background the terminal reported, or its own default.
-  return original_background_.empty() ? "\x1b]111\x1b\\" : "\x1b]11;" + original_background_ + "\x1b\\";
+  // Nothing was set where the terminal did not answer.
+  if (original_background_.empty()) return "";
+  return "\x1b]11;" + original_background_ + "\x1b\\";
 }
 
-void Terminal::attach(console::Console& console) {
-  console_ = &console;
-}
+void Terminal::attach(console::Console& console) { console_ = &console; }
 
 console::Position Terminal::display_cursor() const { return display_cursor_; }
 
@@ -337,18 +229,58 @@ void Terminal::write_out(const std::string& bytes) {
   }
 }
 
+void Terminal::append_closing_bytes(Renderer& renderer, std::string& bytes) const {
+  if (console_ != nullptr && size_fits()) {
+    bytes += renderer.frame(*console_, true);
+    bytes += renderer.leave(*console_);
+    bytes += kEraseOnwards;
+  } else {
+    // Nothing of the console is shown (not yet, or the terminal is too
+    // small): only the background needs giving back.
+    bytes += background_restore();
+    renderer.invalidate();
+  }
+  bytes += kLeaveModes;
+}
+
+void Terminal::prepare_restore() {
+  scratch_ = renderer_;
+  restore_.clear();
+  append_closing_bytes(scratch_, restore_);
+  signals::set_restore(restore_);
+}
+
+void Terminal::prepare_restore_from_scratch() {
+  scratch_ = renderer_;
+  scratch_.invalidate();
+  restore_.clear();
+  append_closing_bytes(scratch_, restore_);
+  signals::set_restore(restore_);
+}
+
 bool Terminal::blink_visible() const {
   if (options_.blink != BlinkMode::kSelf) return true;
   const auto elapsed = std::chrono::steady_clock::now() - start_;
   return (elapsed / kBlinkPhase) % 2 == 0;
 }
 
+void Terminal::show(bool blink_visible) {
+  const std::string& frame = renderer_.frame(*console_, blink_visible);
+  if (!frame.empty()) {
+    prepare_restore_from_scratch();
+    write_out(frame);
+  }
+  prepare_restore();
+}
+
 void Terminal::present() {
   if (console_ == nullptr) return;
   if (!size_fits()) {
     if (!showing_too_small_) {
+      prepare_restore_from_scratch();
       write_out(renderer_.too_small(rows_, columns_));
       showing_too_small_ = true;
+      prepare_restore();
     }
     return;
   }
@@ -356,13 +288,17 @@ void Terminal::present() {
     showing_too_small_ = false;
     renderer_.invalidate();
   }
-  write_out(renderer_.frame(*console_, blink_visible()));
+  show(blink_visible());
 }
 
 void Terminal::handle_signals() {
-  if (g_resized != 0 || g_continued != 0) {
-    g_resized = 0;
-    g_continued = 0;
+  const signals::Events events = signals::take_events();
+  if (events.continued) {
+    // Back from a stop, during which the terminal was the shell's.
+    ::tcsetattr(input_, TCSANOW, &raw_);
+    write_out(std::string(kEnterModes));
+  }
+  if (events.resized || events.continued) {
     // Terminals re-wrap or clear their screen on resize: paint it all again.
     update_size();
     renderer_.invalidate();
@@ -377,6 +313,7 @@ bool Terminal::wait_for_keys(std::vector<std::uint8_t>& keys) {
   bool phase = blink_visible();
   // The console does not change while the program waits.
   const bool blinking = options_.blink == BlinkMode::kSelf && console_ != nullptr && renderer_.has_blinking_cells(*console_);
+  const int wake = signals::wake_descriptor();
   for (;;) {
     if (!decoded_.empty()) {
       keys.insert(keys.end(), decoded_.begin(), decoded_.end());
@@ -403,14 +340,9 @@ bool Terminal::wait_for_keys(std::vector<std::uint8_t>& keys) {
     std::array<pollfd, 2> fds{};
     // While the terminal is too small no key is read; a hang-up is still seen.
     fds[0] = pollfd{input_, static_cast<short>(size_fits() ? POLLIN : 0), 0};
-    fds[1] = pollfd{g_signals.wake[0], POLLIN, 0};
-    const int ready = ::poll(fds.data(), g_signals.wake[0] >= 0 ? 2 : 1, timeout_ms);
+    fds[1] = pollfd{wake, POLLIN, 0};
+    const int ready = ::poll(fds.data(), wake >= 0 ? 2 : 1, timeout_ms);
     if (ready < 0 && errno != EINTR) return false;
-    if (ready > 0 && fds[1].revents != 0) {
-      std::array<char, 64> drain{};
-      while (::read(g_signals.wake[0], drain.data(), drain.size()) > 0) {
-      }
-    }
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       std::array<std::uint8_t, 4096> buffer{};
       const ssize_t n = ::read(input_, buffer.data(), buffer.size());
@@ -433,29 +365,35 @@ bool Terminal::wait_for_keys(std::vector<std::uint8_t>& keys) {
 }
 
 void Terminal::restore() {
-  if (restored_) return;
+  if (!held_ || restored_) return;
   restored_ = true;
+  // A signal while the last bytes go out writes them all again, from a
+  // picture not known.
+  prepare_restore_from_scratch();
   std::string bytes;
-  if (console_ != nullptr && size_fits()) {
-    // The last picture stays on the terminal, blinking cells shown; the
-    // cursor is shown at the console's cursor and the background put back.
-    bytes += renderer_.frame(*console_, true);
-    bytes += renderer_.leave(*console_);
-  } else {
-    bytes += background_restore();
-  }
-  bytes += kLeaveModes;
+  append_closing_bytes(renderer_, bytes);
   write_out(bytes);
-  g_signals.active = false;
   ::tcsetattr(input_, TCSADRAIN, &original_);
+  signals::release();
+}
+
+void Terminal::finish_held_key() {
+  const auto deadline = std::chrono::steady_clock::now() + kEscapeTimeout;
+  while (decoder_.pending() && read_input_before(deadline, nullptr)) {
+  }
+  decoder_.flush(decoded_);
 }
 
 HandOff Terminal::prepare_hand_off() {
-  if (console_ != nullptr && size_fits()) write_out(renderer_.frame(*console_, true));
+  finish_held_key();
+  // The next module takes the picture over steady.
+  if (console_ != nullptr && size_fits()) show(true);
   HandOff handed;
+  handed.queued_keys = decoded_;
   handed.original_settings = original_;
   handed.have_original_settings = true;
   handed.original_background = original_background_;
+  handed.cursor_report_outstanding = decoder_.expecting_cursor_report();
   return handed;
 }
 

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/keyboard.h"
@@ -20,13 +22,34 @@ namespace terminal {
 
 struct TerminalOptions {
   BlinkMode blink = BlinkMode::kSelf;
+  // The colours to send; none: what the environment tells
+  // (colour_mode_from_env).
+  std::optional<ColourMode> colours;
 };
 
 // A blink phase of the display: 16 frames shown, 16 hidden, at 70 frames a
 // second.
 inline constexpr std::chrono::microseconds kBlinkPhase{16'000'000 / 70};
+// The modes the program sets on taking the terminal (and again after a
+// stop): autowrap off (writing column 80 or the last cell never scrolls),
+// keypad in application mode (keypad keys arrive as sequences). The cursor
+// is hidden by the first frame after a full repaint.
+inline constexpr std::string_view kEnterModes = "\x1b[?7l\x1b=";
+// After the last picture and the cursor back at the program's cursor:
+// attributes reset and everything from the cursor on erased, so that the
+// cells the shell writes next have the terminal's own colours.
+inline constexpr std::string_view kEraseOnwards = "\x1b[0m\x1b[J";
+// The modes put back on leaving: synchronized update off, attributes reset,
+// cursor shown, autowrap on, keypad back in numeric mode.
+inline constexpr std::string_view kLeaveModes = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?7h\x1b>";
 // How long start-up waits for the terminal to answer its queries.
 inline constexpr std::chrono::milliseconds kReplyTimeout{500};
+
+// Whether a reply to the background query is a colour that can be given
+// back as it is: rgb:R/G/B or rgba:R/G/B/A with one to four hex digits a
+// channel, or # with 3, 6, 9 or 12 hex digits. Anything else (an over-long
+// or garbled reply) counts as no answer.
+bool is_background_colour(std::string_view reply);
 
 class Terminal : public console::KeySource, public HandOffSource {
  public:
@@ -49,8 +72,11 @@ class Terminal : public console::KeySource, public HandOffSource {
   bool wait_for_keys(std::vector<std::uint8_t>& keys) override;
   // Sends the frame that shows the console as it stands.
   void present();
-  // The last frame, the cursor shown at the console cursor, the modes and
-  // settings as they were before the take-over.
+  // The console's picture steady (blinking text shown), the area around it
+  // cleared, the cursor shown at the console cursor and everything from
+  // there on erased in the terminal's own colours; the modes and settings
+  // as they were before the take-over. Nothing if the take-over never
+  // happened.
   void restore();
   // The terminal's part of a hand-over; the screen is shown as it stands.
   HandOff prepare_hand_off() override;
@@ -59,12 +85,32 @@ class Terminal : public console::KeySource, public HandOffSource {
   Terminal(const TerminalOptions& options, int input, int output);
   void enter();
   void query_start_state();
-  void install_signal_handlers();
+  // Reads what the terminal sends next into the decoder, replies into
+  // `replies` (when given); false when nothing came before the deadline or
+  // the terminal is gone.
+  bool read_input_before(std::chrono::steady_clock::time_point deadline, std::vector<TerminalReply>* replies);
+  // Takes the background colour the terminal reported, if it is one; only
+  // then is the window background set, and given back at the end.
+  void take_background(std::string_view reply);
   void update_size();
   bool size_fits() const;
   void write_out(const std::string& bytes);
   void handle_signals();
+  // Before a hand-over: what the decoder holds (an Esc, a sequence not yet
+  // finished) waits out the escape timeout for the bytes that may complete
+  // it, then counts as the key it is.
+  void finish_held_key();
   bool blink_visible() const;
+  // Draws the changes to the console in this blink phase.
+  void show(bool blink_visible);
+  // Appends the bytes from what `renderer` knows the terminal shows to how
+  // the program leaves it (see restore()); `renderer` then knows nothing.
+  void append_closing_bytes(Renderer& renderer, std::string& bytes) const;
+  // What a signal writes from now on: the way out from the picture on the
+  // screen, or (while bytes that change it are being written and may be
+  // cut) from a picture not known, by drawing it all again.
+  void prepare_restore();
+  void prepare_restore_from_scratch();
   // The control that gives the terminal its background back.
   std::string background_restore() const;
 
@@ -72,7 +118,10 @@ class Terminal : public console::KeySource, public HandOffSource {
   int input_;
   int output_;
   termios original_{};
+  termios raw_{};
   Renderer renderer_;
+  Renderer scratch_;                   // a copy of renderer_ for building restores
+  std::string restore_;                // the restore being built
   KeyDecoder decoder_;
   console::Console* console_ = nullptr;
   std::vector<std::uint8_t> decoded_;  // keys decoded but not yet handed out
@@ -81,6 +130,7 @@ class Terminal : public console::KeySource, public HandOffSource {
   int rows_ = 0;
   int columns_ = 0;
   bool osc_colours_ = true;            // false on the Linux console
+  bool held_ = false;                  // the terminal was taken over
   bool restored_ = false;
   bool dead_ = false;                  // the terminal is gone
   bool showing_too_small_ = false;

@@ -1,6 +1,8 @@
 #include "tools/capture_main.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,8 +11,10 @@
 #include "tools/capture_options.h"
 #include "png/png_writer.h"
 #include "tools/psf_font.h"
+#include "tools/recording.h"
 #include "tools/screen_capture.h"
 #include "raster/raster.h"
+#include "version.h"
 
 namespace tools {
 
@@ -57,19 +61,46 @@ void write_capture(const std::string& path, const console::Console& screen, cons
     case CaptureFormat::kAnsi:
       write_file(path, screen_ansi(screen, options.blink), out);
       return;
+    case CaptureFormat::kGif:
+    case CaptureFormat::kCast:
+      break;
   }
+  throw Failure{2, "a recording is not a picture of one screen"};
+}
+
+// The whole run as an animated GIF or an asciicast, each screen shown for
+// the pause.
+int record(const CaptureOptions& options, const Script& script, const raster::Glyphs& font, std::ostream& out) {
+  RunSettings settings;
+  settings.keys = options.keys;
+  settings.ticks = options.ticks;
+  settings.keep_wait = [](int) { return true; };
+  const auto pause = std::chrono::microseconds(static_cast<std::int64_t>(options.pause_seconds * 1e6 + 0.5));
+  const Timeline timeline = make_timeline(run_headless(script, settings), pause);
+  if (options.format == CaptureFormat::kCast) {
+    write_file(options.output, encode_cast(timeline), out);
+    return 0;
+  }
+  try {
+    write_file(options.output, encode_gif(timeline, font), out);
+  } catch (const GifError& e) {
+    throw Failure{2, e.what()};
+  }
+  return 0;
 }
 
 int run(const CaptureOptions& options, const Script& script, std::ostream& out) {
   // The built-in font, or the one --font names.
   raster::Glyphs font = raster::kFont;
-  if (options.format == CaptureFormat::kPng && !options.font_path.empty()) {
+  const bool drawn = options.format == CaptureFormat::kPng || options.format == CaptureFormat::kGif;
+  if (drawn && !options.font_path.empty()) {
     try {
       font = load_psf_font(options.font_path).glyphs;
     } catch (const FontError& e) {
       throw Failure{2, e.what()};
     }
   }
+  if (is_recording(options.format)) return record(options, script, font, out);
 
   std::filesystem::path folder;
   if (options.wait == WaitChoice::kAll) {
@@ -126,6 +157,10 @@ int run_capture_tool(std::span<const std::string> args, const Script& script, st
     const CaptureOptions options = parse_capture_options(args);
     if (options.help) {
       out << capture_help();
+      return 0;
+    }
+    if (options.version) {
+      out << kToolName << ' ' << drevakosh::kVersion << '\n';
       return 0;
     }
     return run(options, script, out);

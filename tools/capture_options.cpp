@@ -32,6 +32,10 @@ const char* extension(CaptureFormat format) {
       return ".txt";
     case CaptureFormat::kAnsi:
       return ".ans";
+    case CaptureFormat::kGif:
+      return ".gif";
+    case CaptureFormat::kCast:
+      return ".cast";
   }
   return ".png";
 }
@@ -75,11 +79,18 @@ CaptureOptions parse_capture_options(std::span<const std::string> args) {
   options.ticks = console::ticks_at(12 * 3600.0);
   bool format_given = false;
   bool output_given = false;
+  bool wait_given = false;
+  bool pause_given = false;
+  bool blink_given = false;
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+      return options;
+    }
+    if (arg == "--version") {
+      options.version = true;
       return options;
     }
     // Options take their value as the next argument or after '='.
@@ -106,6 +117,7 @@ CaptureOptions parse_capture_options(std::span<const std::string> args) {
     } else if (name == "--time") {
       options.ticks = console::ticks_at(parse_time_of_day(take_value()));
     } else if (name == "--wait") {
+      wait_given = true;
       const std::string v = take_value();
       if (v == "all") {
         options.wait = WaitChoice::kAll;
@@ -125,11 +137,25 @@ CaptureOptions parse_capture_options(std::span<const std::string> args) {
         options.format = CaptureFormat::kText;
       } else if (v == "ansi") {
         options.format = CaptureFormat::kAnsi;
+      } else if (v == "gif") {
+        options.format = CaptureFormat::kGif;
+      } else if (v == "cast") {
+        options.format = CaptureFormat::kCast;
       } else {
-        throw UsageError("bad --format '" + v + "': give png, text or ansi");
+        throw UsageError("bad --format '" + v + "': give png, text, ansi, gif or cast");
       }
       format_given = true;
+    } else if (name == "--pause") {
+      const std::string v = take_value();
+      double seconds = 0;
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds, std::chars_format::fixed);
+      if (ec != std::errc() || end != v.data() + v.size() || !(seconds >= 0.01 && seconds <= 3600)) {
+        throw UsageError("bad --pause '" + v + "': give seconds from 0.01 to 3600, such as 1.5");
+      }
+      options.pause_seconds = seconds;
+      pause_given = true;
     } else if (name == "--blink-phase") {
+      blink_given = true;
       const std::string v = take_value();
       if (v == "visible") {
         options.blink = BlinkPhase::kVisible;
@@ -156,7 +182,17 @@ CaptureOptions parse_capture_options(std::span<const std::string> args) {
       options.format = CaptureFormat::kText;
     } else if (ends_with(options.output, ".ans") || ends_with(options.output, ".ansi")) {
       options.format = CaptureFormat::kAnsi;
+    } else if (ends_with(options.output, ".gif")) {
+      options.format = CaptureFormat::kGif;
+    } else if (ends_with(options.output, ".cast")) {
+      options.format = CaptureFormat::kCast;
     }
+  }
+  if (is_recording(options.format)) {
+    if (wait_given) throw UsageError("--wait does not go with a recording (gif, cast): it holds the whole run");
+    if (blink_given) throw UsageError("--blink-phase does not go with a recording (gif, cast): it blinks in time");
+  } else if (pause_given) {
+    throw UsageError("--pause goes with a recording only (--format gif or cast)");
   }
   return options;
 }
@@ -174,7 +210,8 @@ std::string capture_help() {
              "Usage: drevakosh-capture [OPTIONS] -o PATH\n"
              "Runs the program without a terminal, with the keys given and the clock\n"
              "fixed, and writes its screen at a chosen key wait as a PNG picture, as\n"
-             "UTF-8 text or as a colour stream for a terminal.\n"
+             "UTF-8 text or as a colour stream for a terminal, or the whole run as an\n"
+             "animated GIF or a terminal recording (asciicast).\n"
              "\n"
              "Options:\n"
              "  --keys KEYS          the keys the program reads, in order (see below);\n"
@@ -186,12 +223,18 @@ std::string capture_help() {
              "                       wait-001.png ... and the end as end.png; end: the\n"
              "                       screen when the program ends or hands over, with\n"
              "                       its error report if there is one (default)\n"
-             "  --format png|text|ansi\n"
+             "  --format png|text|ansi|gif|cast\n"
              "                       png: 9x16 character cells in the 16-colour palette\n"
              "                       with a 16-pixel border; text: 25 lines of 80 UTF-8\n"
-             "                       characters; ansi: 24-bit colour for `cat`\n"
-             "                       (default: from the extension of PATH, .txt text,\n"
-             "                       .ans ANSI, else png)\n"
+             "                       characters; ansi: 24-bit colour for `cat`; gif: the\n"
+             "                       whole run as an animated picture; cast: the whole\n"
+             "                       run as the terminal program writes it, in 24-bit\n"
+             "                       colour, an asciicast version 2 recording (default:\n"
+             "                       from the extension of PATH, .txt text, .ans ANSI,\n"
+             "                       .gif GIF, .cast asciicast, else png)\n"
+             "  --pause SECONDS      gif and cast: how long each screen stays before\n"
+             "                       the next key (default 2); blinking text changes\n"
+             "                       every 16/70 s meanwhile\n"
              "  --blink-phase visible|hidden\n"
              "                       draw blinking text (visible, default) or only its\n"
              "                       background (hidden)\n"
@@ -201,6 +244,7 @@ std::string capture_help() {
          "  -o, --output PATH    the file to write (a folder for --wait all; - is\n"
          "                       standard output)\n"
          "  -h, --help           this text\n"
+         "  --version            the version\n"
          "\n"
          "Keys:\n" +
          console::kKeyNotationHelp +
@@ -212,6 +256,8 @@ std::string capture_help() {
          "  drevakosh-capture --keys '  Y' --time 21:30:00 --wait all -o frames/\n"
          "  drevakosh-capture --keys '  N' --format text -o handover.txt\n"
          "  drevakosh-capture --keys '<space><space>C' --wait 4 --format ansi -o -\n"
+         "  drevakosh-capture --keys '<enter><enter>TTTQ' --pause 1.5 -o opening.gif\n"
+         "  drevakosh-capture --keys '<enter><enter>Y' --format cast -o intro.cast\n"
          "\n"
          "Without the game module file the hand-over ends in the error report\n"
          "\"Error 53 at pgm-ctr: 10566\", as the program shows it.\n"

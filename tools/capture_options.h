@@ -13,7 +13,16 @@
 
 namespace tools {
 
-enum class CaptureFormat { kPng, kText, kAnsi };
+enum class CaptureFormat {
+  kPng,
+  kText,
+  kAnsi,
+  kGif,   // the whole run, animated
+  kCast,  // the whole run, as the terminal program writes it
+};
+
+// Whether the format records the whole run rather than one screen.
+inline bool is_recording(CaptureFormat format) { return format == CaptureFormat::kGif || format == CaptureFormat::kCast; }
 
 enum class WaitChoice {
   kNumber,  // the screen at one key wait
@@ -30,7 +39,9 @@ struct CaptureOptions {
   BlinkPhase blink = BlinkPhase::kVisible;
   std::string output;
   std::string font_path;
+  double pause_seconds = 2.0;  // each screen's time in a recording
   bool help = false;
+  bool version = false;
 };
 
 // A command line that cannot be used; what() is the one line to print.
@@ -40,8 +51,8 @@ class UsageError : public std::runtime_error {
 };
 
 // Reads the arguments (without the program name). --format, when not
-// given, follows the extension of -o: .txt text, .ans or .ansi ANSI, else
-// PNG.
+// given, follows the extension of -o: .txt text, .ans or .ansi ANSI, .gif
+// GIF, .cast asciicast, else PNG.
 CaptureOptions parse_capture_options(std::span<const std::string> args);
 
 // "HH:MM:SS.ss", "HH:MM:SS" or "HH:MM" as seconds since midnight.

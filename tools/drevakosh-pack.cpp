@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/module_format.h"
+#include "version.h"
 
 namespace {
 
@@ -32,12 +33,13 @@ constexpr const char* kUsage =
     "Options:\n"
     "  -o, --output OUT             the module file to write (required)\n"
     "  -h, --help                   show this help and exit\n"
+    "  --version                    show the version and exit\n"
     "\n"
     "Header fields (for tests; the defaults make a module this program can\n"
     "start). Numbers are decimal, or hexadecimal with 0x:\n"
     "  --signature TEXT             4 bytes (default KVTM)\n"
     "  --format N                   format number, 0-65535 (default 1)\n"
-    "  --version N                  format version, 0-65535 (default 1)\n"
+    "  --format-version N           format version, 0-65535 (default 1)\n"
     "  --identity N                 identity value, 32 bits\n"
     "  --flags N                    flags, 32 bits; bit 0: needs a math coprocessor\n"
     "  --string-space N             string-space size in bytes (default 65520)\n"
@@ -84,6 +86,7 @@ struct Options {
   std::optional<std::uint32_t> declared_code_size;
   std::optional<std::uint32_t> declared_data_size;
   bool help = false;
+  bool version_wanted = false;
 };
 
 Options parse_options(int argc, char** argv) {
@@ -99,6 +102,8 @@ Options parse_options(int argc, char** argv) {
     };
     if (arg == "-h" || arg == "--help") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version_wanted = true;
     } else if (arg == "-o" || arg == "--output") {
       options.output = value();
     } else if (arg == "--signature") {
@@ -107,7 +112,7 @@ Options parse_options(int argc, char** argv) {
       options.signature = std::string(text);
     } else if (arg == "--format") {
       options.format = static_cast<std::uint16_t>(parse_number(arg, value(), k16));
-    } else if (arg == "--version") {
+    } else if (arg == "--format-version") {
       options.version = static_cast<std::uint16_t>(parse_number(arg, value(), k16));
     } else if (arg == "--identity") {
       options.identity = static_cast<std::uint32_t>(parse_number(arg, value(), k32));
@@ -127,7 +132,7 @@ Options parse_options(int argc, char** argv) {
       files.emplace_back(arg);
     }
   }
-  if (options.help) return options;
+  if (options.help || options.version_wanted) return options;
   if (files.empty()) throw UsageError{"no EXECUTABLE given"};
   if (files.size() > 2) throw UsageError{"too many files: '" + files[2] + "' (EXECUTABLE [DATA] only)"};
   if (options.output.empty()) throw UsageError{"no output file given (-o OUT)"};
@@ -225,6 +230,10 @@ int main(int argc, char** argv) {
     const Options options = parse_options(argc, argv);
     if (options.help) {
       std::cout << kUsage;
+      return 0;
+    }
+    if (options.version_wanted) {
+      std::cout << "drevakosh-pack " << drevakosh::kVersion << '\n';
       return 0;
     }
     return run(options);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <string>
 
 #include "console/runtime.h"
+#include "error_code_of.h"
 #include "headless/scripted.h"
 
 namespace console {
@@ -92,6 +95,56 @@ TEST(ProgramControl, StatementEndRaisesAPendingOverflowAtItsSite) {
     EXPECT_EQ(e.position(), 777u);
   }
   EXPECT_NO_THROW(rt.end_statement());  // raised once, then gone
+}
+
+// Faults are judged from the operands and the result, in the precision of
+// the left operand; the statement-end check raises the first one recorded.
+TEST(ProgramControl, ArithmeticFaultsFromOperandsAndResults) {
+  static constexpr double kInf = std::numeric_limits<double>::infinity();
+  static constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+  static constexpr float kFloatMax = std::numeric_limits<float>::max();
+  struct Case {
+    const char* what;
+    std::function<void(Runtime&)> statement;
+    int code;  // 0 => no fault
+  };
+  const Case cases[] = {
+      {"1 + 2", [](Runtime& rt) { EXPECT_EQ(rt.add(1.0, 2), 3.0); }, 0},
+      {"float max + float max", [](Runtime& rt) { EXPECT_EQ(rt.add(kFloatMax, kFloatMax), kInf); }, 6},
+      {"the same in double", [](Runtime& rt) { rt.add(double{kFloatMax}, double{kFloatMax}); }, 0},
+      {"1e200 * 1e200", [](Runtime& rt) { rt.multiply(1e200, 1e200); }, 6},
+      {"-1e308 - 1e308", [](Runtime& rt) { EXPECT_EQ(rt.subtract(-1e308, 1e308), -kInf); }, 6},
+      {"1 / 0", [](Runtime& rt) { EXPECT_EQ(rt.divide(1.0, 0), kInf); }, 11},
+      {"-1 / -0", [](Runtime& rt) { EXPECT_EQ(rt.divide(-1.0, -0.0), kInf); }, 11},
+      {"0 / 0", [](Runtime& rt) { rt.divide(0.0f, 0); }, 11},
+      {"inf - inf", [](Runtime& rt) { rt.subtract(kInf, kInf); }, 5},
+      {"0 * inf", [](Runtime& rt) { rt.multiply(0.0, kInf); }, 5},
+      {"inf / inf", [](Runtime& rt) { rt.divide(kInf, kInf); }, 5},
+      {"inf / 0 (already infinite)", [](Runtime& rt) { rt.divide(kInf, 0); }, 0},
+      {"inf + 1", [](Runtime& rt) { rt.add(kInf, 1); }, 0},
+      {"NaN * 2", [](Runtime& rt) { rt.multiply(kNan, 2); }, 0},
+      {"NaN / 0", [](Runtime& rt) { rt.divide(kNan, 0); }, 0},
+      {"an underflow to 0", [](Runtime& rt) { EXPECT_EQ(rt.divide(1e-300, 1e300), 0.0); }, 0},
+      {"a seed beyond single precision", [](Runtime& rt) { rt.randomize(1e39); }, 6},
+      {"the largest seed that rounds", [](Runtime& rt) { rt.randomize(3.4e38); }, 0},
+      {"an infinite seed", [](Runtime& rt) { rt.randomize(-kInf); }, 0},
+      {"the first fault wins",
+       [](Runtime& rt) {
+         rt.divide(1.0, 0);
+         rt.multiply(1e200, 1e200);
+         rt.to_integer(1e9);
+       },
+       11},
+  };
+  headless::ScriptedKeys keys;
+  headless::FixedClock clock;
+  headless::RecordingLoader loader;
+  for (const Case& c : cases) {
+    Runtime rt(keys, clock, loader);
+    c.statement(rt);
+    EXPECT_EQ(error_code_of([&] { rt.end_statement(); }), c.code) << c.what;
+    EXPECT_EQ(error_code_of([&] { rt.end_statement(); }), 0) << c.what << ": raised twice";
+  }
 }
 
 // The usual names are checked against real files with the loader; these

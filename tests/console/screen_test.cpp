@@ -66,7 +66,8 @@ TEST(Locate, RangeChecksLeaveEverythingUnchanged) {
   EXPECT_EQ(console.cursor(), (Position{25, 80}));
   console.locate(3, 4, 1);
   console.set_scroll_pending(true);
-  for (auto [row, column] : {std::pair{26, 1}, {0, 5}, {5, 0}, {5, 81}, {-1, 1}, {1, -1}}) {
+  for (const auto& place : {std::pair{26, 1}, {0, 5}, {5, 0}, {5, 81}, {-1, 1}, {1, -1}}) {
+    const int row = place.first, column = place.second;  // named variables: lambdas can capture them
     EXPECT_EQ(error_code_of([&] { console.locate(row, column, 0); }), 5) << row << "," << column;
     EXPECT_EQ(console.cursor(), (Position{3, 4}));
     EXPECT_TRUE(console.scroll_pending());

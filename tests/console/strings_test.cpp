@@ -31,7 +31,7 @@ TEST(Strings, LimitsAndArgumentChecks) {
 }
 
 TEST(Strings, ConcatKeepsOrder) {
-  const StringValue top = concat({chr(201), repeat_char(77, 205), chr(187)});
+  const StringValue top = Concat() << chr(201) << repeat_char(77, 205) << chr(187);
   ASSERT_EQ(top.size(), 79u);
   EXPECT_EQ(top[0], 201);
   for (std::size_t i = 1; i < 78; ++i) EXPECT_EQ(top[i], 205);
@@ -79,6 +79,25 @@ TEST(StringSpace, FullSpaceRaisesFourteen) {
   held = StringValue();
   EXPECT_EQ(error_code_of([] { repeat_char(20, 66); }), 0);
   StringSpace::set_capacity(capacity);
+}
+
+// A line joined from pieces needs room for one join at a time: the line so
+// far, the next piece and the joined value, the pieces before released and
+// the ones after not yet made. Three pieces of 10 bytes (14 stored each):
+// the second join holds the 20-byte line (24), the third piece (14) and the
+// 30-byte result (34), 72 bytes at the most.
+TEST(StringSpace, LineOfPiecesNeedsRoomForOneJoinAtATime) {
+  const std::size_t capacity = StringSpace::capacity();
+  auto line = [] {
+    const StringValue joined = Concat() << repeat_char(10, 'A') << repeat_char(10, 'B') << repeat_char(10, 'C');
+    EXPECT_EQ(joined.view(), std::string(10, 'A') + std::string(10, 'B') + std::string(10, 'C'));
+  };
+  StringSpace::set_capacity(72);
+  EXPECT_EQ(error_code_of(line), 0);
+  StringSpace::set_capacity(71);
+  EXPECT_EQ(error_code_of(line), 14);
+  StringSpace::set_capacity(capacity);
+  EXPECT_EQ(StringSpace::used(), 0u);
 }
 
 TEST(Errors, CallSitesGetDistinctPositions) {

@@ -31,8 +31,8 @@ class PackToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(std::filesystem::exists(kTool)) << kTool << " is not built";
-    char name[] = "/tmp/pack-tool-test-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
+    std::string name = (std::filesystem::temp_directory_path() / "pack-tool-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
     dir_ = name;
     // A small executable image of our own: an ELF header is all the tool looks at.
     write(exe(), {0x7F, 'E', 'L', 'F', 2, 1, 1, 0, 'c', 'o', 'd', 'e'}, 0755);
@@ -70,7 +70,7 @@ class PackToolTest : public ::testing::Test {
 TEST_F(PackToolTest, HelpDescribesTheCommandLine) {
   ASSERT_EQ(run("--help"), 0);
   EXPECT_NE(stdout_.find("Usage: drevakosh-pack [options] EXECUTABLE [DATA] -o OUT"), std::string::npos);
-  for (const char* option : {"--signature", "--format", "--version", "--identity", "--flags", "--string-space",
+  for (const char* option : {"--signature", "--format", "--format-version", "--identity", "--flags", "--string-space",
                              "--declared-code-size", "--declared-data-size"}) {
     EXPECT_NE(stdout_.find(option), std::string::npos) << option;
   }
@@ -106,7 +106,7 @@ TEST_F(PackToolTest, OptionsSetEachHeaderField) {
   const Case cases[] = {
       {"--signature KVTX", [](auto& h) { h.signature = {'K', 'V', 'T', 'X'}; }, 206},
       {"--format 2", [](auto& h) { h.format_number = 2; }, 206},
-      {"--version 0x0100", [](auto& h) { h.format_version = 256; }, 205},
+      {"--format-version 0x0100", [](auto& h) { h.format_version = 256; }, 205},
       {"--flags 1", [](auto& h) { h.flags = 1; }, 204},
       {"--identity 4294967295", [](auto& h) { h.identity = 0xFFFFFFFF; }, 203},
       {"--string-space 0", [](auto& h) { h.string_space = 0; }, 204},

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "console/runtime.h"
-#include "headless/scripted.h"
+#include "headless/run.h"
 #include "script/program.h"
 #include "tests/e2e/pty_harness.h"
 
@@ -23,39 +23,52 @@ constexpr std::string_view kFrameEnd = "\x1b[?2026l";
 // The consoles at every key wait of a headless run with these keys, as the
 // terminal sends them (so with the Caps Lock swap still to come).
 std::vector<console::Console> headless_waits(const std::string& keys) {
-  headless::ScriptedKeys source(std::vector<std::uint8_t>(keys.begin(), keys.end()));
-  headless::FixedClock clock;
-  headless::RecordingLoader loader;
-  console::Runtime rt(source, clock, loader);
+  headless::RunSettings settings;
+  settings.keys.assign(keys.begin(), keys.end());
+  settings.key_form = headless::KeyForm::kAsTyped;
+  settings.keep_wait = headless::every_wait;
   std::vector<console::Console> waits;
-  source.on_wait = [&] { waits.push_back(rt.console()); };
-  try {
-    script::run(rt);
-  } catch (const console::ProgramEnd&) {
-  } catch (const console::RuntimeError&) {
+  for (const headless::WaitScreen& kept : headless::run_headless(script::run, settings).waits) {
+    waits.push_back(kept.screen);
   }
   return waits;
 }
 
-std::string empty_directory() {
-  const auto dir = std::filesystem::temp_directory_path() / ("drevakosh-e2e-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
-
-LaunchOptions program(std::vector<std::string> args = {"--blink=terminal"}) {
+// The program in a directory of its own without DREVAV4.DAT.
+LaunchOptions program(const ScratchDirectory& directory, std::vector<std::string> args = {"--blink=terminal"}) {
   LaunchOptions options;
   options.program = DREVAKOSH_BINARY;
   options.args = std::move(args);
-  options.working_dir = empty_directory();  // no DREVAV4.DAT here
+  options.working_dir = directory.path();
   return options;
 }
 
 // Sends one key and waits for the frame it causes to arrive whole.
-void press(PtySession& session, std::string_view key) {
+::testing::AssertionResult press(PtySession& session, std::string_view key) {
   const std::size_t from = session.output().size();
-  ASSERT_TRUE(session.send(key));
-  ASSERT_TRUE(session.wait_for_output(kFrameEnd, from, kWaitMs)) << "no frame after key " << key;
+  if (!session.send(key)) return ::testing::AssertionFailure() << "key " << key << " not sent";
+  if (!session.wait_for_output(kFrameEnd, from, kWaitMs)) return ::testing::AssertionFailure() << "no frame after key " << key;
+  return ::testing::AssertionSuccess();
+}
+
+// Waits for the first frame after byte `from` of the output that changes
+// the picture, and compares the picture as that frame left it (later frames
+// may have come in the meantime) with the console.
+::testing::AssertionResult first_change_shows(PtySession& session, std::size_t from, const console::Console& expected) {
+  TerminalScreen before(session.screen().rows(), session.screen().columns());
+  before.feed(std::string_view(session.output()).substr(0, from));
+  TerminalScreen replay(session.screen().rows(), session.screen().columns());
+  replay.feed(std::string_view(session.output()).substr(0, from));
+  for (std::size_t at = from;;) {
+    if (!session.wait_for_output(kFrameEnd, at, kWaitMs)) {
+      return ::testing::AssertionFailure() << "no frame changed the picture; the screen shows\n"
+                                           << session.screen().row_text(13) << "\n" << session.screen().row_text(15);
+    }
+    const std::size_t end = session.output().find(kFrameEnd, at) + kFrameEnd.size();
+    replay.feed(std::string_view(session.output()).substr(at, end - at));
+    at = end;
+    if (!same_picture(replay, before)) return screen_matches(replay, expected);
+  }
 }
 
 TEST(Program, EveryScreenUpToTheBlackoutMatchesTheConsole) {
@@ -65,11 +78,12 @@ TEST(Program, EveryScreenUpToTheBlackoutMatchesTheConsole) {
   const std::vector<console::Console> expected = headless_waits(keys);
   ASSERT_EQ(expected.size(), keys.size() + 1);
 
-  PtySession session(program());
+  ScratchDirectory directory;
+  PtySession session(program(directory));
   ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs)) << session.output();
   for (std::size_t wait = 0; wait < keys.size(); ++wait) {
     EXPECT_TRUE(screen_matches(session.screen(), expected[wait])) << "at wait " << wait + 1;
-    press(session, keys.substr(wait, 1));
+    ASSERT_TRUE(press(session, keys.substr(wait, 1)));
   }
   // The first dialogue line's place follows from the real clock: only its
   // black screen is checked.
@@ -79,28 +93,36 @@ TEST(Program, EveryScreenUpToTheBlackoutMatchesTheConsole) {
 TEST(Program, KeysTypedAheadAnswerTheNextWaitsInOrder) {
   // Two keys at once pass the title and the notice; "t" and three more
   // keys step the colour test to code 5.
-  PtySession session(program());
+  ScratchDirectory directory;
+  PtySession session(program(directory));
   ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs));
   ASSERT_TRUE(session.send("ab"));
   ASSERT_TRUE(session.wait_for_text("WOULD YOU LIKE TO SEE THE INTRODUCTION (Y/N)", kWaitMs));
   ASSERT_TRUE(session.send("t\x1b[A\x1bOP\x03"));  // an arrow, F1 and Ctrl+C: one key each
   ASSERT_TRUE(session.wait_for_text("COLORED CODE = 5", kWaitMs)) << session.screen().row_text(15);
-  EXPECT_FALSE(session.wait_exit(100).has_value()) << "Ctrl+C is a key, not an end";
+  // Ctrl+C is a key, not an end: the program goes on to the next page.
+  ASSERT_TRUE(session.send("x"));
+  EXPECT_TRUE(session.wait_for_text("COLORED CODE = 6", kWaitMs)) << session.screen().row_text(15);
+  EXPECT_FALSE(session.wait_exit(0).has_value()) << "the program ended";
 }
 
 TEST(Program, QOnTheNoticeScreenEndsAndGivesTheTerminalBack) {
   const std::vector<console::Console> expected = headless_waits("xq");
   ASSERT_EQ(expected.size(), 2u);
-  PtySession session(program());
+  ScratchDirectory directory;
+  PtySession session(program(directory));
   ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs));
-  press(session, "x");
+  ASSERT_TRUE(press(session, "x"));
   ASSERT_TRUE(session.send("q"));  // Caps Lock: the unshifted key is "Q"
   const std::optional<ExitStatus> status = session.wait_exit(kWaitMs);
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(to_string(*status), "exit 0");
 
-  // The notice screen stays, the cursor shows at row 22, column 1.
-  EXPECT_TRUE(screen_matches(session.screen(), expected[1], CompareOptions{.blink = true, .cursor = false}));
+  // The notice screen stays above the cursor, which shows at row 22,
+  // column 1; from there on the cells are erased in the terminal's colours.
+  std::vector<ScreenDifference> above = compare_with_console(session.screen(), expected[1], CompareOptions{.blink = true, .cursor = false});
+  std::erase_if(above, [](const ScreenDifference& d) { return d.row >= 22; });
+  EXPECT_TRUE(above.empty()) << describe(above);
   EXPECT_TRUE(session.screen().cursor_visible());
   EXPECT_EQ(session.screen().cursor(), (console::Position{22, 1}));
   ASSERT_TRUE(session.modes_after_exit().has_value());
@@ -112,19 +134,33 @@ TEST(Program, QOnTheNoticeScreenEndsAndGivesTheTerminalBack) {
 }
 
 TEST(Program, ShiftedMenuLettersOnlyRedrawTheMenu) {
-  PtySession session(program());
+  // With Shift the menu letters arrive as y n c t, which the menu does not
+  // take. After each pair of them a key the menu takes follows; the first
+  // frame that changes the picture must be that key's screen. The orders are
+  // chosen so that no shifted letter, taken wrongly, could lead to it.
+  const std::vector<console::Console> expected = headless_waits("ab" "YNc" "x" "TCy");
+  ASSERT_EQ(expected.size(), 10u);
+  ScratchDirectory directory;
+  PtySession session(program(directory));
   ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs));
   ASSERT_TRUE(session.send("ab"));
   ASSERT_TRUE(session.wait_for_text("(Y/N)", kWaitMs));
-  const std::size_t from = session.output().size();
-  ASSERT_TRUE(session.send("YNCT"));  // with Shift: y n c t, which the menu does not take
-  EXPECT_FALSE(session.wait_for_output("COLORED", from, 500));
-  EXPECT_TRUE(session.screen().contains("(Y/N)"));
-  EXPECT_FALSE(session.wait_exit(100).has_value());
+  ASSERT_TRUE(session.wait_until([&](const TerminalScreen& s) { return screen_matches(s, expected[2]); }, kWaitMs));
+
+  std::size_t from = session.output().size();
+  ASSERT_TRUE(session.send("YNc"));  // Y and N, then C: the distribution notice
+  EXPECT_TRUE(first_change_shows(session, from, expected[5]));
+  from = session.output().size();
+  ASSERT_TRUE(session.send("x"));  // back to the menu
+  ASSERT_TRUE(first_change_shows(session, from, expected[6]));
+  from = session.output().size();
+  ASSERT_TRUE(session.send("TCy"));  // T and C, then Y: the introduction
+  EXPECT_TRUE(first_change_shows(session, from, expected[9]));
 }
 
 TEST(Program, MissingModuleFileIsReportedBelowTheMenu) {
-  PtySession session(program());
+  ScratchDirectory directory;
+  PtySession session(program(directory));
   ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs));
   ASSERT_TRUE(session.send("abn"));
   const std::optional<ExitStatus> status = session.wait_exit(kWaitMs);
@@ -137,10 +173,58 @@ TEST(Program, MissingModuleFileIsReportedBelowTheMenu) {
   EXPECT_EQ(session.screen().cursor(), (console::Position{15, 27}));
 }
 
+// The colour form follows the environment, GNU screen taking 256 colours
+// whatever COLORTERM says, and --colors= overrides it; every form shows the
+// palette.
+TEST(Program, ColoursInTheFormTheTerminalShows) {
+  enum class Form { kRgb, k256, k16 };
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> env;  // added to the default (xterm-256color, truecolor)
+    const char* option;
+    Form form;
+  };
+  const Case cases[] = {
+      {"truecolor announced", {}, nullptr, Form::kRgb},
+      {"GNU screen by STY", {{"STY", "4321.pts-1.host"}}, nullptr, Form::k256},
+      {"GNU screen by TERM", {{"TERM", "screen.xterm-256color"}}, nullptr, Form::k256},
+      {"tmux naming itself screen", {{"TERM", "screen"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}, nullptr, Form::kRgb},
+      {"--colors=truecolor in screen", {{"STY", "4321.pts-1.host"}}, "--colors=truecolor", Form::kRgb},
+      {"--colors=256", {}, "--colors=256", Form::k256},
+      {"--colors=16", {}, "--colors=16", Form::k16},
+  };
+  const console::Console title = headless_waits("")[0];
+  for (const Case& c : cases) {
+    ScratchDirectory directory;
+    LaunchOptions options = program(directory, c.option != nullptr ? std::vector<std::string>{"--blink=terminal", c.option}
+                                                        : std::vector<std::string>{"--blink=terminal"});
+    for (const auto& [name, value] : c.env) options.env[name] = value;
+    PtySession session(options);
+    ASSERT_TRUE(session.wait_for_text("DREVA KOSH", kWaitMs)) << c.name;
+    ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs)) << c.name;
+    EXPECT_TRUE(screen_matches(session.screen(), title, CompareOptions{.colour_tolerance = c.form == Form::k256 ? 12 : 0}))
+        << c.name;
+    // Row 2 is the backdrop: blue on light grey.
+    const TerminalCell cell = session.screen().cell(2, 1);
+    switch (c.form) {
+      case Form::kRgb: EXPECT_EQ(cell.bg_source, ColourSource::kRgb) << c.name; break;
+      case Form::k256:
+        EXPECT_EQ(cell.bg_source, ColourSource::kIndexed) << c.name;
+        EXPECT_GE(cell.bg_index, 16) << c.name;
+        break;
+      case Form::k16:
+        EXPECT_EQ(cell.bg_source, ColourSource::kIndexed) << c.name;
+        EXPECT_LT(cell.bg_index, 16) << c.name;
+        break;
+    }
+  }
+}
+
 TEST(Program, BlinkingTextIsDrawnInBothPhasesByDefault) {
-  PtySession session(program({}));
+  ScratchDirectory directory;
+  PtySession session(program(directory, {}));
   ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs));
-  press(session, "x");
+  ASSERT_TRUE(press(session, "x"));
   // Row 5, column 30 holds the blinking "D" of the notice screen's title.
   auto hidden = [](const TerminalScreen& s) {
     const TerminalCell cell = s.cell(5, 30);

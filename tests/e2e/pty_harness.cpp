@@ -5,15 +5,19 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -200,9 +204,60 @@ std::string TerminalScreen::take_replies() {
   return out;
 }
 
+ScratchDirectory::ScratchDirectory(const std::string& name) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error(system_error("mkdtemp " + pattern, errno));
+  path_ = pattern;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                          std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                          std::filesystem::perms::others_exec);
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  std::error_code ignored;
+  // A test may have left something without write permission inside.
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+::testing::AssertionResult reach_notice(PtySession& session) {
+  constexpr int kWaitMs = 10'000;
+  if (!session.wait_for_output("\x1b[?2026l", 0, kWaitMs)) return ::testing::AssertionFailure() << "no first frame";
+  if (!session.send("a")) return ::testing::AssertionFailure() << "key not sent";
+  if (!session.wait_for_text("PLEASE READ", kWaitMs)) return ::testing::AssertionFailure() << "no notice screen";
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult reach_menu(PtySession& session) {
+  constexpr int kWaitMs = 10'000;
+  if (const ::testing::AssertionResult notice = reach_notice(session); !notice) return notice;
+  if (!session.send("b")) return ::testing::AssertionFailure() << "key not sent";
+  if (!session.wait_for_text("WOULD YOU LIKE TO SEE THE INTRODUCTION (Y/N)", kWaitMs)) {
+    return ::testing::AssertionFailure() << "no menu";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+long current_system_call(pid_t pid) {
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  if (!(syscall >> number)) return -1;
+  return number;
+}
+
+bool stall_in_write(PtySession& session, int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (int i = 0; current_system_call(session.pid()) != SYS_write; ++i) {
+    if (Clock::now() >= deadline) return false;
+    session.resize(i % 2 == 0 ? 30 : 25, i % 2 == 0 ? 100 : 80);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 std::map<std::string, std::string> default_environment() {
   std::map<std::string, std::string> env;
-  for (const char* name : {"PATH", "HOME"}) {
+  for (const char* name : {"PATH", "HOME", "TMPDIR"}) {
     if (const char* value = std::getenv(name)) env[name] = value;
   }
   if (env.find("PATH") == env.end()) env["PATH"] = "/usr/local/bin:/usr/bin:/bin";
@@ -299,10 +354,17 @@ PtySession::~PtySession() {
 }
 
 void PtySession::write_replies() {
-  if (options_.answer_queries) {
-    unsent_ += screen_.take_replies();
-  } else {
-    screen_.take_replies();
+  std::string replies = screen_.take_replies();
+  if (options_.answer_queries && !replies.empty()) {
+    if (options_.reply_delay_ms > 0) {
+      held_replies_.push_back({Clock::now() + std::chrono::milliseconds(options_.reply_delay_ms), std::move(replies)});
+    } else {
+      unsent_ += replies;
+    }
+  }
+  while (!held_replies_.empty() && held_replies_.front().due <= Clock::now()) {
+    unsent_ += held_replies_.front().bytes;
+    held_replies_.pop_front();
   }
   while (!unsent_.empty() && !output_closed_) {
     const ssize_t n = write(master_, unsent_.data(), unsent_.size());
@@ -320,8 +382,13 @@ bool PtySession::pump(int timeout_ms) {
   if (output_closed_) return false;
   pollfd fd{master_, POLLIN, 0};
   if (!unsent_.empty()) fd.events |= POLLOUT;
+  // Wake up when the next held answer is due.
+  if (!held_replies_.empty()) timeout_ms = std::min(timeout_ms, remaining_ms(held_replies_.front().due) + 1);
   const int ready = poll(&fd, 1, timeout_ms);
-  if (ready <= 0) return false;
+  if (ready <= 0) {
+    write_replies();
+    return false;
+  }
   bool got = false;
   char buffer[65536];
   for (;;) {
@@ -350,6 +417,17 @@ bool PtySession::send(std::string_view bytes, int timeout_ms) {
     if (unsent_.empty()) return true;
     if (output_closed_ || remaining_ms(deadline) == 0) return false;
     pump(std::min(remaining_ms(deadline), 20));
+  }
+}
+
+bool PtySession::wait_for_replies(int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    write_replies();
+    if (held_replies_.empty() && unsent_.empty()) return true;
+    const int left = remaining_ms(deadline);
+    if (output_closed_ || left == 0) return false;
+    pump(left);
   }
 }
 
@@ -539,6 +617,43 @@ std::vector<ScreenDifference> compare_with_console(const TerminalScreen& screen,
     }
   }
   return differences;
+}
+
+::testing::AssertionResult same_picture(const TerminalScreen& a, const TerminalScreen& b) {
+  std::ostringstream out;
+  int count = 0;
+  const auto show = [](const TerminalCell& c) {
+    std::ostringstream text;
+    text << "U+" << std::hex << static_cast<unsigned>(c.glyph) << std::dec << " "
+         << (c.fg_source == ColourSource::kDefault ? "default" : to_string(c.fg)) << "/"
+         << (c.bg_source == ColourSource::kDefault ? "default" : to_string(c.bg)) << (c.blink ? " blink" : "");
+    return text.str();
+  };
+  // Colours of the same kind (a default colour is its own) and value.
+  const auto same_colour = [](ColourSource source_a, Rgb colour_a, ColourSource source_b, Rgb colour_b) {
+    return source_a == source_b && (source_a == ColourSource::kDefault || colour_a == colour_b);
+  };
+  for (int row = 1; row <= std::min(a.rows(), b.rows()); ++row) {
+    for (int column = 1; column <= std::min(a.columns(), b.columns()); ++column) {
+      const TerminalCell x = a.cell(row, column), y = b.cell(row, column);
+      const bool blank_x = x.glyph == 0 || x.glyph == U' ', blank_y = y.glyph == 0 || y.glyph == U' ';
+      // A blank shows no foreground and no blink.
+      const bool same = (blank_x ? blank_y : x.glyph == y.glyph && x.blink == y.blink) &&
+                        (blank_x || same_colour(x.fg_source, x.fg, y.fg_source, y.fg)) &&
+                        same_colour(x.bg_source, x.bg, y.bg_source, y.bg);
+      if (!same && ++count <= 12) {
+        out << "\n  row " << row << " column " << column << ": " << show(x) << " against " << show(y);
+      }
+    }
+  }
+  if (a.rows() != b.rows() || a.columns() != b.columns()) out << "\n  sizes differ";
+  if (a.cursor_visible() != b.cursor_visible()) out << "\n  cursor shown " << a.cursor_visible() << " against " << b.cursor_visible();
+  if (a.cursor() != b.cursor()) {
+    out << "\n  cursor at " << a.cursor().row << "," << a.cursor().column << " against " << b.cursor().row << ","
+        << b.cursor().column;
+  }
+  if (out.str().empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << count << " cells differ:" << out.str();
 }
 
 std::string describe(const std::vector<ScreenDifference>& differences, std::size_t limit) {

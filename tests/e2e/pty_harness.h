@@ -7,7 +7,9 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -102,8 +104,22 @@ class TerminalScreen {
   std::string replies_;
 };
 
-// The environment a program gets by default: PATH and HOME from the test
-// process, TERM=xterm-256color, COLORTERM=truecolor, LANG=C.UTF-8.
+// An empty directory of its own under the temporary folder, that every user
+// may enter; removed with everything in it when the object goes.
+class ScratchDirectory {
+ public:
+  explicit ScratchDirectory(const std::string& name = "drevakosh-test");
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The environment a program gets by default: PATH, HOME and TMPDIR from the
+// test process, TERM=xterm-256color, COLORTERM=truecolor, LANG=C.UTF-8.
 std::map<std::string, std::string> default_environment();
 
 struct LaunchOptions {
@@ -115,6 +131,9 @@ struct LaunchOptions {
   int columns = 80;
   bool vga_palette = true;     // see TerminalScreen
   bool answer_queries = true;  // the emulator answers DA, CPR, DECRQM as a terminal would
+  // The answers held back this long, as over a slow remote link; keys sent
+  // meanwhile go ahead of them.
+  int reply_delay_ms = 0;
   std::optional<std::string> background_reply = "rgb:0000/0000/0000";  // the OSC 11 ; ? answer
 };
 
@@ -147,6 +166,9 @@ class PtySession {
   // something came). True if anything came; so !pump(ms) means the program
   // stayed quiet for that long.
   bool pump(int timeout_ms);
+  // Reads until every answer held back (reply_delay_ms) has been written to
+  // the program; false if the time runs out first.
+  bool wait_for_replies(int timeout_ms);
   // Reads until ready(screen) holds; false if the time runs out or the
   // program closes the terminal first.
   bool wait_until(const std::function<bool(const TerminalScreen&)>& ready, int timeout_ms);
@@ -194,10 +216,29 @@ class PtySession {
   pid_t pid_ = -1;
   std::string output_;
   std::string unsent_;  // bytes for the program not yet written (key input, query answers)
+  struct HeldReply {
+    std::chrono::steady_clock::time_point due;
+    std::string bytes;
+  };
+  std::deque<HeldReply> held_replies_;  // answers not yet due, oldest first
   bool output_closed_ = false;
   std::optional<termios> modes_after_exit_;
   std::optional<ExitStatus> exit_status_;
 };
+
+// From the start of the program: its first frame, a key for the title
+// screen, the notice screen whole; then a key for the notice, the menu.
+::testing::AssertionResult reach_notice(PtySession& session);
+::testing::AssertionResult reach_menu(PtySession& session);
+
+// The number of the system call a process is blocked in now (from
+// /proc/<pid>/syscall, e.g. SYS_write); -1 while it runs, or when it is gone.
+long current_system_call(pid_t pid);
+
+// Resizes the terminal again and again without reading what the program
+// draws, until the program is stuck writing a frame; false when that does
+// not happen within timeout_ms.
+bool stall_in_write(PtySession& session, int timeout_ms);
 
 // Comparison of the emulator with a console. A cell matches when it looks
 // the same: the same background; for a glyph that shows (not a blank: code
@@ -219,6 +260,11 @@ std::vector<ScreenDifference> compare_with_console(const TerminalScreen& screen,
                                                    const CompareOptions& options = {});
 // The differences one per line, at most limit of them.
 std::string describe(const std::vector<ScreenDifference>& differences, std::size_t limit = 12);
+// Two emulator screens show the same: every cell's glyph, colours (a
+// default colour counts as its own kind) and blink, and the cursor; cells
+// that show nothing are compared by background only. Otherwise the first
+// differences.
+::testing::AssertionResult same_picture(const TerminalScreen& a, const TerminalScreen& b);
 // For EXPECT_TRUE: success, or the differences.
 ::testing::AssertionResult screen_matches(const TerminalScreen& screen, const console::Console& console,
                                           const CompareOptions& options = {});

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 
 #include <string>
 #include <vector>
@@ -105,7 +106,9 @@ TEST(PtyHarness, ReportsHowTheProgramEnded) {
 TEST(PtyHarness, SignalEndsAProgramThatWaits) {
   PtySession session(shell("echo waiting; read line"));
   ASSERT_TRUE(session.wait_for_text("waiting", kWaitMs));
-  EXPECT_FALSE(session.wait_exit(50).has_value());  // still reading
+  // Still reading: blocked in read on the terminal.
+  EXPECT_TRUE(session.wait_until([&](const TerminalScreen&) { return current_system_call(session.pid()) == SYS_read; },
+                                 kWaitMs));
   session.signal(SIGINT);
   const std::optional<ExitStatus> status = session.wait_exit(kWaitMs);
   ASSERT_TRUE(status.has_value());

@@ -19,7 +19,7 @@
 #include "console/errors.h"
 #include "console/runtime.h"
 #include "console/screen.h"
-#include "headless/scripted.h"
+#include "headless/run.h"
 #include "raster/palette.h"
 #include "terminal/renderer.h"
 #include "script/program.h"
@@ -261,35 +261,32 @@ TEST_P(RoundTrip, RandomChangesFrameAfterFrame) {
 }
 
 TEST_P(RoundTrip, TheProgramsScreensAndTheWayOut) {
-  // Every screen the script shows at a key wait, drawn one after the other.
+  // Every screen the script shows at a key wait, drawn one after the other:
+  // title, notice, menu, the colour pages, the distribution notice, the
+  // introduction, the dialogue and the closing screens.
   std::vector<std::uint8_t> keys = {' ', ' ', 'T'};
   keys.insert(keys.end(), 31, ' ');
   for (std::uint8_t key : {'C', ' ', 'Y'}) keys.push_back(key);
   keys.insert(keys.end(), 60, ' ');
-  headless::ScriptedKeys key_source(keys);
-  headless::FixedClock clock;
-  headless::RecordingLoader loader;
-  console::Runtime rt(key_source, clock, loader);
+  headless::RunSettings settings;
+  settings.keys = keys;
+  settings.keep_wait = headless::every_wait;
+  const headless::RunResult run = headless::run_headless(script::run, settings);
   int screens = 0;
-  key_source.on_wait = [&] {
+  for (const headless::WaitScreen& kept : run.waits) {
     ++screens;
-    show(rt.console(), true, "wait " + std::to_string(screens));
-    if (renderer.has_blinking_cells(rt.console())) {
-      show(rt.console(), false, "wait " + std::to_string(screens));
-      show(rt.console(), true, "wait " + std::to_string(screens));
+    show(kept.screen, true, "wait " + std::to_string(kept.wait));
+    if (renderer.has_blinking_cells(kept.screen)) {
+      show(kept.screen, false, "wait " + std::to_string(kept.wait));
+      show(kept.screen, true, "wait " + std::to_string(kept.wait));
     }
-  };
-  try {
-    script::run(rt);
-  } catch (const console::ProgramEnd&) {
-  } catch (const console::RuntimeError&) {
-  } catch (const headless::HandedOver&) {
   }
+  const console::Console& left = run.script_screen;
   EXPECT_GT(screens, 40);
 
-  term.feed(renderer.leave(rt.console()));
+  term.feed(renderer.leave(left));
   if (setup.rows >= console::kRows && setup.columns >= console::kColumns) {
-    EXPECT_EQ(term.cursor(), rt.console().cursor());
+    EXPECT_EQ(term.cursor(), left.cursor());
   }
   EXPECT_TRUE(term.cursor_visible());
   std::cout << "[ bytes    ] " << name_of(setup) << ": " << bytes << " bytes for " << screens << " screens\n";

@@ -30,8 +30,7 @@
 #include <vector>
 
 #include "console/module_format.h"
-#include "console/runtime.h"
-#include "headless/scripted.h"
+#include "headless/run.h"
 #include "terminal/key_decoder.h"
 #include "script/program.h"
 #include "tests/e2e/pty_harness.h"
@@ -45,34 +44,12 @@ constexpr auto kEscapeTimeoutForTests = terminal::kEscapeTimeout;
 constexpr std::string_view kMenuQuestion = "WOULD YOU LIKE TO SEE THE INTRODUCTION (Y/N)";
 constexpr std::string_view kBackground = "rgb:0000/0000/0000";  // the terminal's answer to OSC 11 ; ?
 
-// Removes the tests' directories when the test program ends.
-struct ScratchDirectories {
-  std::vector<std::filesystem::path> made;
-  ~ScratchDirectories() {
-    std::error_code ignored;
-    for (const auto& dir : made) std::filesystem::remove_all(dir, ignored);
-  }
-};
-
-// An empty directory of its own for each test, that every user may enter.
-std::string scratch_directory(const std::string& name) {
-  static ScratchDirectories directories;
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("drevakosh-robust-" + std::to_string(::getpid()) + "-" + name);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  std::filesystem::permissions(dir, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                        std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                                        std::filesystem::perms::others_exec);
-  directories.made.push_back(dir);
-  return dir.string();
-}
-
-LaunchOptions program(const std::string& name, std::vector<std::string> args = {"--blink=terminal"}) {
+// The program in a directory of its own, without DREVAV4.DAT.
+LaunchOptions program(const ScratchDirectory& directory, std::vector<std::string> args = {"--blink=terminal"}) {
   LaunchOptions options;
   options.program = DREVAKOSH_BINARY;
   options.args = std::move(args);
-  options.working_dir = scratch_directory(name);  // no DREVAV4.DAT here
+  options.working_dir = directory.path();
   // A sanitizer build would otherwise set up to 256 MiB of freed memory
   // aside, which would hide what the program itself keeps.
   options.env["ASAN_OPTIONS"] = "quarantine_size_mb=4";
@@ -96,19 +73,13 @@ std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> a, const std::vect
 // The screen of the same script, played headless, at the key wait that
 // follows these keys (all typed ahead); nullopt if the script ends first.
 std::optional<console::Console> headless_after(const std::vector<std::uint8_t>& keys) {
-  headless::ScriptedKeys source(keys);
-  source.all_at_once = true;
-  headless::FixedClock clock;
-  headless::RecordingLoader loader;
-  console::Runtime rt(source, clock, loader);
-  console::Console at_wait;
-  source.on_wait = [&] { at_wait = rt.console(); };
-  try {
-    script::run(rt);
-  } catch (const console::ProgramEnd&) {
-    if (rt.keyboard().queued().empty()) return at_wait;  // the keys ran out at a wait
-  } catch (...) {
-  }
+  headless::RunSettings settings;
+  settings.keys = keys;
+  settings.key_form = headless::KeyForm::kAsTyped;
+  settings.typed_ahead = true;
+  const headless::RunResult result = headless::run_headless(script::run, settings);
+  // The keys ran out at a wait, with none left over in the queue.
+  if (result.ending == headless::Ending::kKeysRanOut && result.keys_queued.empty()) return result.end_screen;
   return std::nullopt;
 }
 
@@ -124,13 +95,6 @@ long status_kib(pid_t pid, const std::string& field) {
     if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
   }
   return -1;
-}
-
-// Waits for the first frame and types past the title and the notice.
-void reach_menu(PtySession& session) {
-  ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs)) << "no first frame";
-  ASSERT_TRUE(session.send("ab"));
-  ASSERT_TRUE(session.wait_for_text(kMenuQuestion, kWaitMs));
 }
 
 std::size_t count_leaving_keys(const std::vector<std::uint8_t>& keys) {
@@ -224,23 +188,6 @@ bool last_is(const std::string& output, std::string_view wanted, std::string_vie
 // group (it leads its own session) is empty.
 bool nothing_left(pid_t pid) { return ::kill(-pid, 0) != 0 && errno == ESRCH; }
 
-// The program's current system call is a write (it is blocked drawing).
-bool blocked_in_write(pid_t pid) {
-  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
-  long number = -1;
-  return static_cast<bool>(syscall >> number) && number == SYS_write;
-}
-
-// Resizes the terminal again and again without reading what the program
-// draws, until it is stuck writing a frame (or kWaitMs have passed).
-void fill_output(PtySession& session) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-  for (int i = 0; !blocked_in_write(session.pid()) && std::chrono::steady_clock::now() < deadline; ++i) {
-    session.resize(i % 2 == 0 ? 30 : 25, i % 2 == 0 ? 100 : 80);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
-
 TEST(Robustness, RandomMebibyteAtTheMenuIsReadKeyByKeyInBoundedMemory) {
   const std::string flood = random_bytes(1 << 20, 20240601);
   const std::string_view first_half = std::string_view(flood).substr(0, flood.size() / 2);
@@ -248,8 +195,9 @@ TEST(Robustness, RandomMebibyteAtTheMenuIsReadKeyByKeyInBoundedMemory) {
   // Sequences in the flood could make y or n too (CSI 121 u is y).
   ASSERT_EQ(count_leaving_keys(decode(flood)), 0u);
 
-  PtySession session(program("flood"));
-  reach_menu(session);
+  ScratchDirectory directory("drevakosh-robust-flood");
+  PtySession session(program(directory));
+  ASSERT_TRUE(reach_menu(session));
   ASSERT_TRUE(session.send(first_half, 60'000));
   const long peak_after_first_half = status_kib(session.pid(), "VmHWM");
   ASSERT_TRUE(session.send(second_half, 60'000));
@@ -292,8 +240,9 @@ TEST(Robustness, PasteOf64KiBAtTheMenuIsTypedKeyByKey) {
   const std::optional<console::Console> expected = headless_after(decode("ab") + paste_keys);
   ASSERT_TRUE(expected.has_value());
 
-  PtySession session(program("paste"));
-  reach_menu(session);
+  ScratchDirectory directory("drevakosh-robust-paste");
+  PtySession session(program(directory));
+  ASSERT_TRUE(reach_menu(session));
   ASSERT_TRUE(session.send(paste, 30'000));
   EXPECT_TRUE(session.wait_until([&](const TerminalScreen& s) { return shows(s, *expected); }, kWaitMs))
       << describe(compare_with_console(session.screen(), *expected));
@@ -301,8 +250,9 @@ TEST(Robustness, PasteOf64KiBAtTheMenuIsTypedKeyByKey) {
 }
 
 TEST(Robustness, ResizeStormsWhileScreensAreDrawnEndOnTheRightPicture) {
-  PtySession session(program("storm"));
-  reach_menu(session);
+  ScratchDirectory directory("drevakosh-robust-storm");
+  PtySession session(program(directory));
+  ASSERT_TRUE(reach_menu(session));
   // Too small: the program says so instead of drawing.
   session.resize(5, 20);
   ASSERT_TRUE(session.wait_for_text("Needed 80 x 25", kWaitMs)) << session.screen().row_text(3);
@@ -355,11 +305,11 @@ TEST(Robustness, TerminalLossAtAWaitOrWhileDrawingEndsTheProgram) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PtySession session(program("loss"));
-    reach_menu(session);
+    ScratchDirectory directory("drevakosh-robust-loss");
+    PtySession session(program(directory));
+    ASSERT_TRUE(reach_menu(session));
     if (c.while_drawing) {
-      fill_output(session);
-      ASSERT_TRUE(blocked_in_write(session.pid())) << "the program is not drawing";
+      ASSERT_TRUE(stall_in_write(session, kWaitMs)) << "the program is not drawing";
     }
     const pid_t pid = session.pid();
     if (c.loss == Loss::kHangUpSignal) {
@@ -384,11 +334,12 @@ TEST(Robustness, TerminalLossAtAWaitOrWhileDrawingEndsTheProgram) {
 TEST(Robustness, TerminalInputEndingWithoutAHangUpSignalEndsTheProgram) {
   // The terminal is not the program's controlling terminal here (a new
   // session), so closing it sends no SIGHUP: the program sees its input end.
-  LaunchOptions options = program("eof");
+  ScratchDirectory directory("drevakosh-robust-eof");
+  LaunchOptions options = program(directory);
   options.args.insert(options.args.begin(), {"--ignore-signal=HUP", "/usr/bin/setsid", "--wait", options.program});
   options.program = "/usr/bin/env";
   PtySession session(options);
-  reach_menu(session);
+  ASSERT_TRUE(reach_menu(session));
   session.hang_up();
   const std::optional<ExitStatus> status = session.wait_exit(1000);
   ASSERT_TRUE(status.has_value()) << "still running a second after its input ended";
@@ -396,7 +347,8 @@ TEST(Robustness, TerminalInputEndingWithoutAHangUpSignalEndsTheProgram) {
 }
 
 TEST(Robustness, NoTerminalOnStandardInputEndsAtOnceAndLeavesTheTerminalAlone) {
-  LaunchOptions options = program("no-input");
+  ScratchDirectory directory("drevakosh-robust-no-input");
+  LaunchOptions options = program(directory);
   options.args = {"-c", "exec \"$0\" </dev/null", DREVAKOSH_BINARY};
   options.program = "/bin/sh";
   PtySession session(options);
@@ -455,7 +407,8 @@ TEST(Robustness, EndingSignalsAtEveryKindOfWaitRestoreTheTerminal) {
   for (const int signal_number : {SIGTERM, SIGINT, SIGQUIT}) {
     for (const Kind& k : kinds) {
       SCOPED_TRACE(std::string(strsignal(signal_number)) + " waiting for " + k.name);
-      LaunchOptions options = program("signal", {});  // blinking drawn by the program
+      ScratchDirectory directory("drevakosh-robust-signal");
+      LaunchOptions options = program(directory, {});  // blinking drawn by the program
       std::string_view background = kBackground;
       if (k.kind == WaitKind::kStartUpReplies) {
         options.answer_queries = false;  // a terminal that never answers
@@ -473,23 +426,22 @@ TEST(Robustness, EndingSignalsAtEveryKindOfWaitRestoreTheTerminal) {
           break;
         case WaitKind::kPlainKey:
           // The first colour page: code 2, green, not blinking.
-          reach_menu(session);
+          ASSERT_TRUE(reach_menu(session));
           ASSERT_TRUE(session.send("t"));
           ASSERT_TRUE(session.wait_for_text("COLORED CODE = 2", kWaitMs));
           break;
         case WaitKind::kEscapeTimeout:
-          reach_menu(session);
+          ASSERT_TRUE(reach_menu(session));
           ASSERT_TRUE(session.send("\x1b[1;"));
           break;
         case WaitKind::kTooSmall:
-          reach_menu(session);
+          ASSERT_TRUE(reach_menu(session));
           session.resize(5, 20);
           ASSERT_TRUE(session.wait_for_text("Needed 80 x 25", kWaitMs));
           break;
         case WaitKind::kStuckOutput:
-          reach_menu(session);
-          fill_output(session);
-          ASSERT_TRUE(blocked_in_write(session.pid())) << "the program is not drawing";
+          ASSERT_TRUE(reach_menu(session));
+          ASSERT_TRUE(stall_in_write(session, kWaitMs)) << "the program is not drawing";
           break;
       }
       const pid_t pid = session.pid();
@@ -540,9 +492,10 @@ TEST(Robustness, UnusableModuleFilesAreReportedWithTheirCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LaunchOptions options = program("module");
+    ScratchDirectory directory("drevakosh-robust-module");
+    LaunchOptions options = program(directory);
     const std::filesystem::path dir = options.working_dir;
-    c.make(dir / "DREVAV4.DAT");
+    ASSERT_NO_FATAL_FAILURE(c.make(dir / "DREVAV4.DAT"));
     if (std::string_view(c.name) == "unreadable" && geteuid() == 0) {
       // Permissions do not stop root: the program runs as nobody, from a
       // copy that nobody may run.
@@ -552,7 +505,7 @@ TEST(Robustness, UnusableModuleFilesAreReportedWithTheirCodes) {
       options.program = "/usr/bin/setpriv";
     }
     PtySession session(options);
-    reach_menu(session);
+    ASSERT_TRUE(reach_menu(session));
     ASSERT_TRUE(session.send("n"));
     const std::optional<ExitStatus> status = session.wait_exit(kWaitMs);
     ASSERT_TRUE(status.has_value()) << "still running";

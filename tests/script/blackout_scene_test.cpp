@@ -131,8 +131,8 @@ TEST(BlackoutScene, EveryLineAloneAtItsDrawnPlaceInItsSpeakersColour) {
   // The clock moves on by a different number of ticks at every wait.
   auto tick_for_line = [](int n) { return static_cast<std::uint32_t>(100000 + 9973 * n * n) % kTicksPerDay; };
   Session session(keys_into_the_scene(36));
-  session.before_wait = [&](int wait) {
-    if (wait >= 6) session.clock.ticks = tick_for_line(wait - 5);
+  session.settings.before_wait = [&](headless::WaitControl& at) {
+    if (at.wait() >= 6) at.set_ticks(tick_for_line(at.wait() - 5));
   };
   session.run();
 
@@ -183,8 +183,8 @@ TEST(BlackoutScene, LinesPastColumn80MoveWholeToTheRowBelow) {
     const Place drawn = place_at_tick(*tick, line.k);
 
     Session session(keys_into_the_scene(c.line));
-    session.before_wait = [&](int wait) {
-      if (wait == wait_showing_line(c.line) - 1) session.clock.ticks = *tick;
+    session.settings.before_wait = [&](headless::WaitControl& at) {
+      if (at.wait() == wait_showing_line(c.line) - 1) at.set_ticks(*tick);
     };
     session.run();
     const console::Console& shown = session.at_wait(wait_showing_line(c.line));
@@ -197,7 +197,7 @@ TEST(BlackoutScene, LinesPastColumn80MoveWholeToTheRowBelow) {
     } else {
       ASSERT_EQ(drawn.column + line.length - 1, 80);
       expected.text(drawn.row, drawn.column, line.text, on(speaker_colour(line.text), 0));
-      // The wrap after column 80 and the newLine skip the next row.
+      // The wrap after column 80 and the new_line skip the next row.
       EXPECT_EQ(shown.cursor(), (console::Position{drawn.row + 2, 1}));
     }
     EXPECT_TRUE(expected.matches(shown)) << "drawn at row " << drawn.row << ", column " << drawn.column;
@@ -210,10 +210,10 @@ TEST(BlackoutScene, LinesTypedAheadWithinOneTickShareTheirPlace) {
   std::uint32_t start = 500000;
   while (place_at_tick(start + 6, 40).row == place_at_tick(start + 7, 40).row) ++start;
   auto run = [&](bool type_ahead, Session& session) {
-    session.before_wait = [&session, start, type_ahead](int wait) {
-      session.clock.ticks = start + static_cast<std::uint32_t>(wait);
+    session.settings.before_wait = [start, type_ahead](headless::WaitControl& at) {
+      at.set_ticks(start + static_cast<std::uint32_t>(at.wait()));
       // At the last page's wait, that page's key and line 1's come together.
-      if (type_ahead && wait == 6) session.keys.all_at_once = true;
+      if (type_ahead && at.wait() == 6) at.type_rest_ahead();
     };
     session.run();
   };

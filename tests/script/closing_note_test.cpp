@@ -66,23 +66,23 @@ TEST(HandOver, BothPathsStartTheModuleFileOrReportError53) {
     Session session(c.keys, c.file_present ? std::vector<std::string>{"DREVAV4.DAT"} : std::vector<std::string>{});
     session.run();
     // No wait after the last one: the hand-over came straight after its key.
-    EXPECT_EQ(session.keys.waits(), c.last_wait);
-    const console::Console& left = session.rt.console();
+    EXPECT_EQ(session.waits(), c.last_wait);
+    const console::Console& left = session.result.script_screen;
     EXPECT_EQ(left, session.at_wait(c.last_wait)) << "the hand-over changes nothing on the screen";
     EXPECT_EQ(left.cursor(), (console::Position{c.cursor_row, 1}));
     EXPECT_EQ(left.current_attribute(), on(15, 1));
     EXPECT_EQ(left.border_colour(), 1);
-    EXPECT_EQ(session.rt.keyboard().flags().value, 64);
+    EXPECT_EQ(session.result.keyboard_flags.value, 64);
 
     if (c.file_present) {
-      EXPECT_EQ(session.ending, Ending::kHandedOver);
-      EXPECT_EQ(session.handed_over_to, "DREVAV4.DAT");
+      EXPECT_EQ(session.result.ending, Ending::kHandOver);
+      EXPECT_EQ(session.result.hand_over_path, "DREVAV4.DAT");
       continue;
     }
-    ASSERT_EQ(session.ending, Ending::kRuntimeError);
-    EXPECT_EQ(session.error->code(), 53);
-    EXPECT_EQ(session.error->position(), 10566u);
-    const console::Console report = session.reported();
+    ASSERT_EQ(session.result.ending, Ending::kRuntimeError);
+    EXPECT_EQ(session.result.error->code(), 53);
+    EXPECT_EQ(session.result.error->position(), 10566u);
+    const console::Console& report = session.result.end_screen;
     ExpectedScreen expected;
     expected.text(c.report_row, 1, "Error 53 at pgm-ctr: 10566", 0x07);
     EXPECT_TRUE(expected.matches(report));
@@ -94,13 +94,13 @@ TEST(HandOver, BothPathsStartTheModuleFileOrReportError53) {
 
 TEST(HandOver, KeysTypedAheadStayForTheModule) {
   Session session("xxN" "zq\0"s, {"DREVAV4.DAT"});
-  session.before_wait = [&](int wait) {
-    if (wait == kMenuWait) session.keys.all_at_once = true;
+  session.settings.before_wait = [](headless::WaitControl& at) {
+    if (at.wait() == kMenuWait) at.type_rest_ahead();
   };
   session.run();
-  ASSERT_EQ(session.ending, Ending::kHandedOver);
+  ASSERT_EQ(session.result.ending, Ending::kHandOver);
   const std::deque<std::uint8_t> left{'z', 'q', 0};
-  EXPECT_EQ(session.rt.keyboard().queued(), left);
+  EXPECT_EQ(session.result.keys_queued, left);
 }
 
 }  // namespace

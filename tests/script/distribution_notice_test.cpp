@@ -72,7 +72,7 @@ TEST_F(DistributionNoticeTest, OnlyTheHeadingBlinksAndSeveralRowsAreBlank) {
   }
   EXPECT_EQ(page().border_colour(), 1);
   EXPECT_FALSE(page().cursor_visible());
-  EXPECT_EQ(page().cursor(), (console::Position{24, 1})) << "the last newLine does not scroll";
+  EXPECT_EQ(page().cursor(), (console::Position{24, 1})) << "the last new_line does not scroll";
 }
 
 TEST(DistributionNotice, AnyKeyReturnsToTheMenu) {
@@ -80,7 +80,7 @@ TEST(DistributionNotice, AnyKeyReturnsToTheMenu) {
     SCOPED_TRACE("key code " + std::to_string(static_cast<unsigned char>(key[0])));
     Session session("xxC" + key);
     session.run();
-    ASSERT_EQ(session.keys.waits(), 5) << "the program did not end at the notice";
+    ASSERT_EQ(session.waits(), 5) << "the program did not end at the notice";
     EXPECT_EQ(session.at_wait(5), session.at_wait(3));
   }
 }

@@ -126,7 +126,7 @@ TEST(Introduction, AnyKeyAnswersExactlyOneWait) {
     SCOPED_TRACE("keys " + keys);
     Session session("xxY" + keys);
     session.run();
-    ASSERT_GE(session.keys.waits(), 7);
+    ASSERT_GE(session.waits(), 7);
     EXPECT_TRUE(row_words(session.at_wait(4), 3).starts_with("\"GREETINGS,\""));
     EXPECT_TRUE(row_words(session.at_wait(5), 3).starts_with("     \"AS YOU MIGHT"));
     EXPECT_EQ(row_words(session.at_wait(6), 15), std::string(29, ' ') + "THE LIGHTS WENT OUT!");
@@ -137,12 +137,12 @@ TEST(Introduction, AnyKeyAnswersExactlyOneWait) {
 
 TEST(Introduction, KeysTypedAheadPassAllThreePages) {
   Session session("xxY" "abc");
-  session.before_wait = [&](int wait) {
-    if (wait == 3) session.keys.all_at_once = true;  // the menu's "Y" and three more keys at once
+  session.settings.before_wait = [](headless::WaitControl& at) {
+    if (at.wait() == 3) at.type_rest_ahead();  // the menu's "Y" and three more keys at once
   };
   session.run();
   // The next wait after the menu's is the first dialogue line's.
-  ASSERT_EQ(session.keys.waits(), 4);
+  ASSERT_EQ(session.waits(), 4);
   EXPECT_EQ(session.at_wait(4).border_colour(), 0);
   EXPECT_TRUE(find_text(session.at_wait(4), "[BOJ]: HEY THE LIGHTS WENT OUT!").has_value());
 }

@@ -33,8 +33,8 @@ enum class Leads { kMenuAgain, kIntroduction, kHandOver, kDistributionNotice, kC
 
 // Where the menu's key led, judged by the next screen or the end of the run.
 Leads where_it_led(const Session& session) {
-  if (session.keys.waits() == 3) {
-    EXPECT_EQ(session.ending, Ending::kRuntimeError);
+  if (session.waits() == 3) {
+    EXPECT_EQ(session.result.ending, Ending::kRuntimeError);
     return Leads::kHandOver;
   }
   const console::Console& next = session.at_wait(4);
@@ -98,7 +98,7 @@ TEST(MainMenu, ReturningFromTheHiddenPagesLooksLikeTheFirstArrival) {
     SCOPED_TRACE(c.name);
     Session session(c.read);
     session.run();
-    ASSERT_EQ(session.keys.waits(), c.menu_wait);
+    ASSERT_EQ(session.waits(), c.menu_wait);
     EXPECT_EQ(session.at_wait(c.menu_wait), session.at_wait(3));
   }
 }

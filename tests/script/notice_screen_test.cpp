@@ -77,14 +77,14 @@ TEST(NoticeScreen, OnlyCapitalQEndsTheProgram) {
     SCOPED_TRACE(c.name);
     Session session(c.read);
     session.run();
-    EXPECT_EQ(session.ending, Ending::kProgramEnd);
+    EXPECT_EQ(session.result.ending, c.ends ? Ending::kProgramEnd : Ending::kKeysRanOut);
     EXPECT_TRUE(finished_notice_screen().matches(session.at_wait(2)));
     if (c.ends) {
       // Ended by the key, before any further wait; the notice stays.
-      EXPECT_EQ(session.keys.waits(), 2);
-      EXPECT_EQ(session.rt.console(), session.at_wait(2));
+      EXPECT_EQ(session.waits(), 2);
+      EXPECT_EQ(session.result.script_screen, session.at_wait(2));
     } else {
-      ASSERT_EQ(session.keys.waits(), 3);
+      ASSERT_EQ(session.waits(), 3);
       EXPECT_EQ(row_words(session.at_wait(3), 13),
                 std::string(19, ' ') + "WOULD YOU LIKE TO SEE THE INTRODUCTION (Y/N)");
     }
@@ -96,19 +96,19 @@ TEST(NoticeScreen, KeysTypedAheadAnswerTheFollowingWaits) {
   // notice's wait at once, and the next wait is the menu's.
   {
     Session session("xy");
-    session.keys.all_at_once = true;
+    session.settings.typed_ahead = true;
     session.run();
-    ASSERT_EQ(session.keys.waits(), 2);
+    ASSERT_EQ(session.waits(), 2);
     EXPECT_EQ(row_words(session.at_wait(2), 13), std::string(19, ' ') + "WOULD YOU LIKE TO SEE THE INTRODUCTION (Y/N)");
   }
   // A "Q" typed ahead ends the program as soon as the notice is complete.
   {
     Session session("xQ");
-    session.keys.all_at_once = true;
+    session.settings.typed_ahead = true;
     session.run();
-    EXPECT_EQ(session.ending, Ending::kProgramEnd);
-    EXPECT_EQ(session.keys.waits(), 1);
-    EXPECT_TRUE(finished_notice_screen().matches(session.rt.console()));
+    EXPECT_EQ(session.result.ending, Ending::kProgramEnd);
+    EXPECT_EQ(session.waits(), 1);
+    EXPECT_TRUE(finished_notice_screen().matches(session.result.script_screen));
   }
 }
 

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -16,12 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/errors.h"
-#include "console/program.h"
-#include "console/runtime.h"
 #include "console/screen.h"
 #include "console/strings.h"
-#include "headless/scripted.h"
+#include "headless/run.h"
 #include "script/program.h"
 
 namespace script_test {
@@ -164,85 +160,37 @@ class ExpectedScreen {
   std::array<Want, console::kRows * console::kColumns> wants_{};
 };
 
-// How a run of the script ended.
-enum class Ending { kProgramEnd, kHandedOver, kRuntimeError };
+using headless::Ending;
 
-// The terminal bytes that make the script read these characters once Caps
-// Lock is on: the letter keys without Shift send small letters and arrive as
-// capitals, with Shift the other way round; every other code is unchanged.
-inline std::vector<std::uint8_t> key_presses(std::string_view read) {
-  std::vector<std::uint8_t> bytes;
-  for (char c : read) bytes.push_back(console::caps_lock_swap(static_cast<std::uint8_t>(c)));
-  return bytes;
-}
-
-// One headless run: keys given one per wait (the characters as the script
-// reads them), the clock fixed at noon unless a test moves it, and no
-// module file unless one is named.
+// One headless run of the whole script: keys given one per wait (the
+// characters as the script reads them), the clock fixed at noon unless a
+// test moves it, no module file unless one is named, and the screen kept
+// at every wait. Tests adjust the settings before run().
 class Session {
  public:
-  explicit Session(std::string_view read, std::vector<std::string> files = {})
-      : keys(key_presses(read)), loader(std::move(files)), rt(keys, clock, loader) {
-    keys.on_wait = [this] {
-      shown.push_back(rt.console());
-      if (before_wait) before_wait(keys.waits());
-    };
+  explicit Session(std::string_view read, std::vector<std::string> files = {}) {
+    settings.keys.assign(read.begin(), read.end());
+    settings.present_files = std::move(files);
+    settings.keep_wait = headless::every_wait;
   }
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
 
   // Runs the whole script until it ends (at the latest when the keys are
   // used up).
   void run() {
-    run_body([this] { script::run(rt); });
-  }
-  // Runs one screen alone, with Caps Lock on as the program start leaves it.
-  void run_screen(void (*screen)(console::Runtime&)) {
-    rt.set_keyboard_flags(64);
-    run_body([&] { screen(rt); });
+    result = headless::run_headless(script::run, settings);
+    EXPECT_NE(result.ending, Ending::kReturned) << "the script returned instead of ending";
   }
 
   // The screen while the script waited for its n-th key (1-based).
   const console::Console& at_wait(int n) const {
-    EXPECT_LE(n, static_cast<int>(shown.size())) << "the script waited only " << shown.size() << " times";
-    if (n > static_cast<int>(shown.size())) return rt.console();
-    return shown[static_cast<std::size_t>(n - 1)];
+    const console::Console* kept = result.at_wait(n);
+    EXPECT_NE(kept, nullptr) << "the script waited only " << result.waits_reached << " times";
+    return kept != nullptr ? *kept : result.script_screen;
   }
-  // The screen with the report of the run-time error the run ended with,
-  // as the entry writes it.
-  console::Console reported() const {
-    console::Console screen = rt.console();
-    if (error) console::write_error_report(screen, *error);
-    return screen;
-  }
+  int waits() const { return result.waits_reached; }
 
-  headless::ScriptedKeys keys;
-  headless::FixedClock clock;
-  headless::RecordingLoader loader;
-  console::Runtime rt;
-
-  std::vector<console::Console> shown;       // the screen at each wait, in order
-  std::function<void(int wait)> before_wait;  // called at each wait after the screen is kept
-  std::optional<Ending> ending;
-  std::string handed_over_to;
-  std::optional<console::RuntimeError> error;
-
- private:
-  template <class Body>
-  void run_body(Body body) {
-    try {
-      body();
-      ADD_FAILURE() << "the script returned instead of ending";
-    } catch (const console::ProgramEnd&) {
-      ending = Ending::kProgramEnd;
-    } catch (const headless::HandedOver& handed) {
-      ending = Ending::kHandedOver;
-      handed_over_to = handed.path;
-    } catch (const console::RuntimeError& raised) {
-      ending = Ending::kRuntimeError;
-      error = raised;
-    }
-  }
+  headless::RunSettings settings;
+  headless::RunResult result;
 };
 
 }  // namespace script_test

@@ -65,9 +65,9 @@ TEST(TitleScreen, MakerLineFillsColumns38To76OfTheBar) {
 
 TEST(TitleScreen, SwitchesCapsLockOnAndEverythingElseOff) {
   Session session("");
-  session.rt.set_keyboard_flags(0xFF);  // whatever the state was before
+  session.settings.keyboard_flags = 0xFF;  // whatever the state was before
   session.run();
-  EXPECT_EQ(session.rt.keyboard().flags().value, 64);
+  EXPECT_EQ(session.result.keyboard_flags.value, 64);
 }
 
 }  // namespace

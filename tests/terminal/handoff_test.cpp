@@ -41,6 +41,7 @@ HandOff sample_state() {
   cfsetispeed(&t, B9600);
   cfsetospeed(&t, B38400);
   state.original_background = "\x1b]11;rgb:1e1e/1e1e/2e2e\x1b\\";
+  state.cursor_report_outstanding = true;
   return state;
 }
 
@@ -59,6 +60,7 @@ void expect_same(const HandOff& a, const HandOff& b) {
   EXPECT_EQ(cfgetispeed(&a.original_settings), cfgetispeed(&b.original_settings));
   EXPECT_EQ(cfgetospeed(&a.original_settings), cfgetospeed(&b.original_settings));
   EXPECT_EQ(a.original_background, b.original_background);
+  EXPECT_EQ(a.cursor_report_outstanding, b.cursor_report_outstanding);
 }
 
 TEST(HandOffFormat, RoundTripsEveryField) {
@@ -99,7 +101,7 @@ TEST(HandOffFormat, FieldsOutOfRangeAreRefused) {
   };
   const Case cases[] = {
       {"magic", 0, 'X'},
-      {"version", 4, 2},
+      {"version", 4, 0xEE},
       {"border 16", kConsoleTail + 1, 16},
       {"row 0", kConsoleTail + 2, 0},
       {"row 26", kConsoleTail + 2, 26},
@@ -118,6 +120,62 @@ TEST(HandOffFormat, FieldsOutOfRangeAreRefused) {
     bytes[c.offset] = c.value;
     EXPECT_FALSE(decode_hand_off(bytes).has_value()) << c.name;
   }
+}
+
+// Keys a given length long, each telling its place, so that order shows.
+std::vector<std::uint8_t> numbered_keys(std::size_t count, std::uint8_t salt) {
+  std::vector<std::uint8_t> keys(count);
+  for (std::size_t i = 0; i < count; ++i) keys[i] = static_cast<std::uint8_t>(i * 7 + salt);
+  return keys;
+}
+
+// The writer keeps to the reader's bound: what does not fit of the keys
+// typed ahead (queued keys first, then unread bytes, oldest first) is
+// dropped from the newest end, as a full keyboard buffer takes no more.
+TEST(HandOffFormat, KeysBeyondTheBoundAreDroppedNewestFirst) {
+  struct Case {
+    const char* name;
+    std::size_t queued, unread;
+    std::size_t kept_queued, kept_unread;
+  };
+  const Case cases[] = {
+      {"queued keys over the bound", kMaxHandOffKeys + 10, 3, kMaxHandOffKeys, 0},
+      {"queued keys just under it", kMaxHandOffKeys - 1, 3, kMaxHandOffKeys - 1, 1},
+      {"unread bytes over it", 5, kMaxHandOffKeys, 5, kMaxHandOffKeys - 5},
+      {"both exactly at it", kMaxHandOffKeys / 2, kMaxHandOffKeys / 2, kMaxHandOffKeys / 2, kMaxHandOffKeys / 2},
+  };
+  for (const Case& c : cases) {
+    HandOff state = sample_state();
+    state.queued_keys = numbered_keys(c.queued, 1);
+    state.unread_bytes = numbered_keys(c.unread, 2);
+    const auto decoded = decode_hand_off(encode_hand_off(state));
+    ASSERT_TRUE(decoded.has_value()) << c.name;
+    EXPECT_EQ(decoded->queued_keys, numbered_keys(c.kept_queued, 1)) << c.name;
+    EXPECT_EQ(decoded->unread_bytes, numbered_keys(c.kept_unread, 2)) << c.name;
+  }
+}
+
+// The largest state the writer makes is read back whole through a file; a
+// background reply too long to be a colour is not handed on.
+TEST(HandOffDescriptor, LargestStateReadsBack) {
+  HandOff state = sample_state();
+  state.queued_keys = numbered_keys(kMaxHandOffKeys - 3, 3);
+  state.unread_bytes = {0x1B, '[', 'B'};
+  state.original_background = std::string(kMaxHandOffBackgroundBytes, 'b');
+  const int fd = memfd_create("handoff-test", MFD_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write_hand_off(fd, state), 0);
+  const auto read_back = read_hand_off(fd);
+  ASSERT_TRUE(read_back.has_value());
+  expect_same(*read_back, state);
+
+  state.original_background = std::string(kMaxHandOffBackgroundBytes + 1, 'b');
+  ASSERT_EQ(write_hand_off(fd, state), 0);
+  const auto without_background = read_hand_off(fd);
+  close(fd);
+  ASSERT_TRUE(without_background.has_value());
+  EXPECT_EQ(without_background->original_background, "");
+  EXPECT_EQ(without_background->queued_keys, state.queued_keys);
 }
 
 TEST(HandOffFormat, GarbageNeverDecodesAndNeverCrashes) {

@@ -246,6 +246,12 @@ TEST(KeyDecoder, PicksOutTerminalReplies) {
        {'x', 'y', 'z'},
        {make_reply(Kind::kBackground, "rgb:aaaa/5555/0000"), make_reply(Kind::kOther, "?1;2c")}},
       {"\x1B]11;rgb:00\x1B\x1B[A", false, {27, 0}, {}},  // broken off: no reply
+      // The one report expected comes once: the next of its shape is a key
+      // (Shift+F3).
+      {"\x1B[1;1R\x1B[1;2R", true, {0}, {make_reply(Kind::kCursorPosition, "1;1R", 1, 1)}},
+      // The device attributes, asked after the position, come last: once
+      // they are in, no position report is on its way any more.
+      {"\x1B[?62;22c\x1B[1;2R", true, {0}, {make_reply(Kind::kOther, "?62;22c")}},
   };
   for (const ReplyCase& c : cases) {
     const Decoded d = decode(c.input, c.expect_cursor_report);
@@ -280,6 +286,26 @@ TEST(KeyDecoder, HoldsOnlyWhatMayStillGrowIntoALongerSequence) {
     EXPECT_EQ(decoder.pending(), c.pending) << printable(c.input);
     decoder.flush(keys);
     EXPECT_FALSE(decoder.pending()) << printable(c.input);
+  }
+}
+
+TEST(KeyDecoder, NothingIsHeldOnceASequenceHasEnded) {
+  const std::string_view inputs[] = {
+      "\x1B[1;5A",                    // a key
+      "\x1BO5P",                      // an SS3 key with modifiers
+      "\x1B[?62;22c",                 // a reply
+      "\x1B]11;rgb:0/0/0\x07",        // a string ended by BEL
+      "\x1BP1$r0m\x1B\\",            // and by ST
+      "\x1B]11;rgb:0/0/0\x18",        // a string cancelled by CAN
+      "\x1B_Gi=1;OK\x1A",             // and by SUB
+      "\x1B]11;rgb:0/0/0\x1B[A",      // broken off by a new sequence
+  };
+  for (std::string_view input : inputs) {
+    KeyDecoder decoder;
+    Keys keys;
+    decoder.feed(bytes_of(input), keys);
+    EXPECT_FALSE(decoder.pending()) << printable(input);
+    EXPECT_EQ(decoder.held_bytes(), 0u) << printable(input);
   }
 }
 

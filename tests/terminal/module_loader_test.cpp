@@ -359,6 +359,8 @@ TEST_F(ModuleLoaderTest, HandsOverToAStartedModule) {
   flags_.value = console::KeyboardFlags::kCapsLock;
   keys_ = {'A', 0, 'z'};
   terminal_.part.unread_bytes = {0x1B, '[', 'B'};
+  terminal_.part.queued_keys = {'q', 27};  // typed after the keyboard's, before the lock state
+  terminal_.part.cursor_report_outstanding = true;
   terminal_.part.have_original_settings = true;
   terminal_.part.original_settings.c_lflag = ICANON | ECHO;
   terminal_.part.original_background = "rgb:0000/0000/0000";
@@ -402,7 +404,8 @@ TEST_F(ModuleLoaderTest, HandsOverToAStartedModule) {
   EXPECT_EQ(got->console.current_attribute(), 0x1F);
   EXPECT_EQ(got->console.border_colour(), 1);
   EXPECT_EQ(got->flags.value, console::KeyboardFlags::kCapsLock);
-  EXPECT_EQ(got->queued_keys, (Bytes{'A', 0, 'z'}));
+  EXPECT_EQ(got->queued_keys, (Bytes{'A', 0, 'z', 'Q', 27}));
+  EXPECT_TRUE(got->cursor_report_outstanding);
   EXPECT_EQ(got->unread_bytes, terminal_.part.unread_bytes);
   EXPECT_TRUE(got->have_original_settings);
   EXPECT_EQ(got->original_settings.c_lflag, static_cast<tcflag_t>(ICANON | ECHO));

@@ -30,27 +30,45 @@ void put(console::Console& console, int row, int column, char glyph, std::uint8_
   console.at(row, column) = {static_cast<std::uint8_t>(glyph), attribute};
 }
 
-TEST(ColourModeFromEnv, PicksTheRichestModeTheTerminalAnnounces) {
+TEST(ColourModeFromEnv, PicksTheRichestModeTheTerminalShows) {
+  const char* kSty = "4321.pts-1.host";
+  const char* kTmux = "/tmp/tmux-0/default,987,0";
   struct Case {
-    const char* term;
-    const char* colorterm;
+    ColourEnvironment env;
     ColourMode mode;
   };
   const Case cases[] = {
-      {"xterm-256color", "truecolor", ColourMode::kTrueColour},
-      {"xterm-256color", "24bit", ColourMode::kTrueColour},
-      {"xterm-direct", nullptr, ColourMode::kTrueColour},
-      {"foot-direct", "", ColourMode::kTrueColour},
-      {"xterm-256color", nullptr, ColourMode::k256},
-      {"tmux-256color", "yes", ColourMode::k256},
-      {nullptr, nullptr, ColourMode::k256},
-      {"linux", nullptr, ColourMode::k16},
-      {"linux-16color", nullptr, ColourMode::k16},
-      {"linux", "truecolor", ColourMode::k16},
+      {{"xterm-256color", "truecolor"}, ColourMode::kTrueColour},
+      {{"xterm-256color", "24bit"}, ColourMode::kTrueColour},
+      {{"xterm-direct", nullptr}, ColourMode::kTrueColour},
+      {{"foot-direct", ""}, ColourMode::kTrueColour},
+      {{"xterm-256color", nullptr}, ColourMode::k256},
+      {{"tmux-256color", "yes"}, ColourMode::k256},
+      {{nullptr, nullptr}, ColourMode::k256},
+      {{"linux", nullptr}, ColourMode::k16},
+      {{"linux-16color", nullptr}, ColourMode::k16},
+      {{"linux", "truecolor"}, ColourMode::k16},
+      // GNU screen, with COLORTERM inherited from the terminal around it.
+      {{"screen", "truecolor"}, ColourMode::k256},
+      {{"screen.xterm-256color", "truecolor"}, ColourMode::k256},
+      {{"screen.linux", nullptr}, ColourMode::k256},
+      {{"screen-256color", "truecolor", kSty}, ColourMode::k256},
+      {{"xterm-direct", nullptr, kSty}, ColourMode::k256},
+      {{"tmux-256color", "truecolor", kSty, kTmux}, ColourMode::k256},  // tmux inside screen
+      {{"screen", "truecolor", "", nullptr}, ColourMode::k256},
+      // tmux, which names itself screen, passes 24-bit colours on itself.
+      {{"screen", "truecolor", nullptr, kTmux}, ColourMode::kTrueColour},
+      {{"screen-256color", "truecolor", nullptr, kTmux}, ColourMode::kTrueColour},
+      {{"screen", nullptr, nullptr, kTmux}, ColourMode::k256},
+      // Only screen's own names.
+      {{"screenplay", "truecolor"}, ColourMode::kTrueColour},
+      {{"screen", "truecolor", nullptr, ""}, ColourMode::k256},
   };
+  auto text = [](const char* s) { return std::string(s != nullptr ? s : "(unset)"); };
   for (const Case& c : cases) {
-    EXPECT_EQ(colour_mode_from_env(c.term, c.colorterm), c.mode)
-        << (c.term ? c.term : "(null)") << " / " << (c.colorterm ? c.colorterm : "(null)");
+    EXPECT_EQ(colour_mode_from_env(c.env), c.mode) << "TERM " << text(c.env.term) << ", COLORTERM "
+                                                   << text(c.env.colorterm) << ", STY " << text(c.env.sty)
+                                                   << ", TMUX " << text(c.env.tmux);
   }
 }
 

@@ -1,7 +1,5 @@
 // The capture tool: key notation, the font, the pictures, text and ANSI of
-// a screen, the headless run and the tool's command line.
-#include <png.h>
-
+// a screen and the tool's command line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include "console/cp437.h"
 #include "script/program.h"
 #include "tools/capture_main.h"
+#include "tests/tools/decoded_png.h"
 #include "tools/capture_options.h"
 #include "headless/run.h"
 #include "console/key_notation.h"
@@ -29,8 +28,6 @@ namespace {
 
 using console::KeyNotationError;
 using console::parse_keys;
-using headless::Ending;
-using headless::key_as_typed;
 using headless::RunResult;
 using headless::RunSettings;
 using headless::run_headless;
@@ -69,33 +66,6 @@ std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()
 const PsfFont& font() {
   static const PsfFont loaded = load_psf_font(kDefaultFontPath);
   return loaded;
-}
-
-// A PNG file's pixels, read back with libpng.
-struct DecodedPng {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;
-  Rgb at(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-};
-
-DecodedPng decode_png(const std::string& file_bytes) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  DecodedPng out;
-  if (!png_image_begin_read_from_memory(&image, file_bytes.data(), file_bytes.size())) {
-    ADD_FAILURE() << "not a PNG: " << image.message;
-    return out;
-  }
-  image.format = PNG_FORMAT_RGB;
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) ADD_FAILURE() << image.message;
-  return out;
 }
 
 std::string read_file(const std::filesystem::path& path) {
@@ -346,89 +316,6 @@ TEST(ScreenAnsi, RowsInTrueColourWithResetsAndBlink) {
   EXPECT_NE(hidden_rows[4].find("48;2;170;0;0m"), std::string::npos);
 }
 
-// ----------------------------------------------------------- headless run
-
-TEST(HeadlessRun, KeysReachTheProgramAsWritten) {
-  // Caps Lock is on: a listed "Y" must arrive as "Y", "y" as "y".
-  struct Case {
-    std::uint8_t flags;
-    const char* keys;
-  };
-  for (const Case c : {Case{64, "YyQ5<"}, Case{0, "YyQ5<"}}) {
-    std::string read;
-    RunSettings settings;
-    settings.keys = bytes(c.keys);
-    run_headless(
-        [&](console::Runtime& rt) {
-          rt.set_keyboard_flags(c.flags);
-          while (true) read += rt.read_keys(1).view();
-        },
-        settings);
-    EXPECT_EQ(read, c.keys) << "flags " << int(c.flags);
-  }
-}
-
-TEST(HeadlessRun, MenuKeysTakeTheirWay) {
-  // "T" at the menu shows the colour test; "t" only redraws the menu.
-  const std::string capital = screen_text(screen_at_wait(bytes("  T"), 4));
-  const std::string small = screen_text(screen_at_wait(bytes("  t"), 4));
-  EXPECT_EQ(lines_of(capital)[14].substr(29, 17), "COLORED CODE = 2 ");
-  EXPECT_NE(lines_of(small)[12].find("WOULD YOU LIKE TO SEE THE INTRODUCTION (Y/N)"), std::string::npos);
-}
-
-TEST(HeadlessRun, EndingsAndTheEndScreen) {
-  struct Case {
-    const char* keys;
-    Ending ending;
-    int waits;
-    int border;
-    int report_row;  // 0 => no report
-  };
-  const Case cases[] = {
-      {"", Ending::kKeysRanOut, 1, 0, 0},        // stops at the title screen
-      {"  ", Ending::kKeysRanOut, 3, 1, 0},      // at the menu, border blue
-      {" Q", Ending::kProgramEnd, 2, 0, 0},      // "Q" on the notice: border back to black
-      {"  N", Ending::kRuntimeError, 3, 0, 15},  // no module file: error 53 under the menu
-  };
-  for (const Case& c : cases) {
-    RunSettings settings;
-    settings.keys = bytes(c.keys);
-    settings.keep_wait = [](int) { return true; };
-    const RunResult result = run_headless(script::run, settings);
-    EXPECT_EQ(result.ending, c.ending) << c.keys;
-    EXPECT_EQ(result.waits_reached, c.waits) << c.keys;
-    ASSERT_EQ(result.waits.size(), static_cast<std::size_t>(c.waits)) << c.keys;
-    for (int w = 0; w < c.waits; ++w) EXPECT_EQ(result.waits[static_cast<std::size_t>(w)].wait, w + 1);
-    EXPECT_EQ(result.end_screen.border_colour(), c.border) << c.keys;
-    if (c.ending == Ending::kKeysRanOut) {
-      EXPECT_EQ(result.end_screen, result.waits.back().screen) << c.keys;
-    }
-    if (c.report_row != 0) {
-      EXPECT_EQ(result.error_code, 53);
-      const std::string row = lines_of(screen_text(result.end_screen))[static_cast<std::size_t>(c.report_row - 1)];
-      EXPECT_EQ(row, "Error 53 at pgm-ctr: 10566" + std::string(54, ' ')) << c.keys;
-    }
-  }
-}
-
-TEST(HeadlessRun, HandOverWhenTheModuleIsThere) {
-  RunSettings settings;
-  settings.keys = bytes("  N");
-  settings.present_files = {"DREVAV4.DAT"};
-  const RunResult result = run_headless(script::run, settings);
-  EXPECT_EQ(result.ending, Ending::kHandOver);
-  EXPECT_EQ(result.hand_over_path, "DREVAV4.DAT");
-  EXPECT_EQ(result.end_screen.border_colour(), 1);  // left as the menu set it
-}
-
-TEST(HeadlessRun, TheClockReadsTheTimeGiven) {
-  RunSettings settings;
-  settings.ticks = console::ticks_at(21 * 3600 + 30 * 60);
-  double seconds = 0;
-  run_headless([&](console::Runtime& rt) { seconds = rt.timer_seconds(); }, settings);
-  EXPECT_NEAR(seconds, 21 * 3600 + 30 * 60, console::kSecondsPerTick);
-}
-
 // ----------------------------------------------------------- command line
 
 TEST(CaptureOptions, TimeOfDay) {
@@ -503,7 +390,8 @@ TEST(CaptureTool, ErrorsAreOneLineWithTheirStatus) {
       {{"--keys", "ab<nope>", "-o", "x.png"}, 2, "<nope> at position 3"},
       {{"--keys", "<enter", "-o", "x.png"}, 2, "unclosed '<' at position 1"},
       {{"--wait", "0", "-o", "x.png"}, 2, "bad --wait '0'"},
-      {{"--format", "gif", "-o", "x.png"}, 2, "bad --format 'gif'"},
+      {{"--format", "webp", "-o", "x.png"}, 2, "bad --format 'webp'"},
+      {{"--keys", "T", "-o", "/nonexistent/dir/x.gif"}, 2, "cannot write /nonexistent/dir/x.gif"},
       {{"--time", "25:00:00", "-o", "x.png"}, 2, "bad --time '25:00:00'"},
       {{"--blink-phase", "on", "-o", "x.png"}, 2, "bad --blink-phase 'on'"},
       {{"-o"}, 2, "needs a value"},

@@ -1,17 +1,21 @@
-// std::source_location for clang before 15, whose libstdc++ headers leave it
-// out: those compilers lack __builtin_source_location, though they have the
-// older __builtin_FILE, __builtin_LINE and __builtin_COLUMN, which give the
-// caller's place when used as default arguments. Force-included into the
-// fuzzing build only (see the top-level CMakeLists.txt); with a newer clang
-// or g++ the standard header is used and this file adds nothing.
+// Stand-ins for two C++20 library features that some of the compilers this
+// code is built with lack: std::source_location (missing from the
+// WebAssembly toolchain's library, and from libstdc++ under clang before 15,
+// which has no __builtin_source_location) and std::bit_cast. Where the
+// library has them, the standard ones are used unchanged.
 #pragma once
 
-#if __cplusplus > 201703L
+#include <version>
+
+#if __has_include(<source_location>)
 #include <source_location>
+#endif
 
 #if !defined(__cpp_lib_source_location)
 namespace std {
 
+// The caller's place, from the builtins that every compiler we use has;
+// they give the caller's place when used as default arguments.
 struct source_location {
   // constexpr rather than consteval: clang 14 rejects a consteval function
   // named in a default argument.
@@ -41,4 +45,14 @@ struct source_location {
 
 }  // namespace std
 #endif
-#endif
+
+namespace console {
+
+// The object representation of from, read as a To of the same size.
+template <class To, class From>
+  requires(sizeof(To) == sizeof(From))
+constexpr To bit_cast(const From& from) noexcept {
+  return __builtin_bit_cast(To, from);
+}
+
+}  // namespace console

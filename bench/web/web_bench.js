@@ -1,0 +1,95 @@
+// The page's figures for `make bench`, printed and not judged here: its
+// weight, the first painted frame against the floor page, and the time from
+// a key event to the painted frame that answers it.
+//
+//   node web_bench.js --page build-web/drevakosh.html --floor build-web/bench/web/floor.html
+'use strict';
+
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const zlib = require('zlib');
+const { pathToFileURL } = require('url');
+const { Browser } = require('../../tests/web/cdp');
+
+function option(name) {
+  const at = process.argv.indexOf(name);
+  if (at < 0 || at + 1 >= process.argv.length) throw new Error(`${name} is needed`);
+  return path.resolve(process.argv[at + 1]);
+}
+const pagePath = option('--page');
+const floorPath = option('--floor');
+const tmpdir = process.argv.includes('--tmp') ? option('--tmp') : os.tmpdir();
+const kLoads = 15;
+const kStoryRuns = 3;
+
+const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
+const ms = (value) => `${value.toFixed(1)} ms`;
+function percentile(values, p) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+}
+
+// The wasm inside the single-file page: the longest base64 data URL.
+function embeddedWasm(html) {
+  const urls = html.match(/base64,[A-Za-z0-9+/=]{1000,}/g) || [];
+  const longest = urls.sort((a, b) => b.length - a.length)[0];
+  return longest ? Buffer.from(longest.slice('base64,'.length), 'base64') : Buffer.alloc(0);
+}
+
+// Milliseconds from navigation to the first painted frame, one fresh tab
+// per load.
+async function firstFrames(browser, file) {
+  const times = [];
+  for (let i = 0; i < kLoads; i++) {
+    const page = await browser.newPage({ width: 800, height: 600 });
+    await page.goto(pathToFileURL(file).href);
+    await page.waitFor('window.drevakosh && drevakosh.firstFrameAt > 0', `the first frame of ${file}`);
+    times.push(await page.evaluate('drevakosh.firstFrameAt'));
+    await page.send('Page.close');
+  }
+  return times;
+}
+
+// Key event to painted frame over the story path, played with key presses.
+async function keyToFrame(browser) {
+  const latencies = [];
+  for (let run = 0; run < kStoryRuns; run++) {
+    const page = await browser.newPage({ width: 800, height: 600 });
+    await page.goto(pathToFileURL(pagePath).href);
+    await page.waitFor('drevakosh.frames >= 1', 'the title');
+    for (const key of ['Enter', 'Enter', 'y', ...Array(42).fill('Enter')]) {
+      const before = await page.evaluate('drevakosh.latencies.length');
+      await page.press(key);
+      await page.waitFor(`drevakosh.latencies.length > ${before}`, `the frame after ${key}`);
+    }
+    latencies.push(...(await page.evaluate('drevakosh.latencies')));
+    await page.send('Page.close');
+  }
+  return latencies;
+}
+
+(async () => {
+  const html = fs.readFileSync(pagePath);
+  const wasm = embeddedWasm(html.toString('latin1'));
+  console.log('The page (build-web/drevakosh.html)');
+  console.log(`  page weight          ${kb(html.length)}, ${kb(zlib.gzipSync(html, { level: 9 }).length)} gzip (target <= 100 KB gzip)`);
+  console.log(`  wasm inside          ${kb(wasm.length)}, ${kb(zlib.gzipSync(wasm, { level: 9 }).length)} gzip`);
+
+  const browser = await Browser.launch({ tmpdir });
+  try {
+    const floor = await firstFrames(browser, floorPath);
+    const page = await firstFrames(browser, pagePath);
+    const ratio = percentile(page, 50) / percentile(floor, 50);
+    console.log(`  first painted frame  ${ms(percentile(page, 50))} median of ${kLoads} loads ` +
+                `(floor page: ${ms(percentile(floor, 50))}; ${ratio.toFixed(2)} x the floor, target <= 3 x)`);
+    const latencies = await keyToFrame(browser);
+    console.log(`  key to painted frame p50 ${ms(percentile(latencies, 50))}, p95 ${ms(percentile(latencies, 95))} ` +
+                `(${latencies.length} keys of the story path)`);
+  } finally {
+    await browser.close();
+  }
+})().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

@@ -1,0 +1,357 @@
+// The ways the program leaves the terminal, in a pseudo-terminal read back
+// through libvterm: Q, the hand-over, an error report, the ending signals
+// and crashes, a stop and a continue, and what the terminal answered (or
+// did not) about its background colour.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "headless/run.h"
+#include "script/program.h"
+#include "tests/e2e/pty_harness.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kWaitMs = 10'000;
+constexpr std::string_view kFrameEnd = "\x1b[?2026l";
+constexpr std::string_view kMenuQuestion = "WOULD YOU LIKE TO SEE THE INTRODUCTION (Y/N)";
+const std::string kBuildDirectory = DREVAKOSH_BUILD_DIR;  // holds the example module as DREVAV4.DAT
+
+int count(std::string_view haystack, std::string_view needle) {
+  int n = 0;
+  for (std::size_t at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, at + 1)) ++n;
+  return n;
+}
+
+// The process state letter from /proc (T: stopped); '?' once it is gone.
+char process_state(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return '?';
+  const std::size_t name_end = line.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < line.size() ? line[name_end + 2] : '?';
+}
+
+bool wait_for_state(pid_t pid, char state, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (process_state(pid) != state) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// The OSC strings the program sent to set or reset the window background
+// (its query, "11;?", left out).
+std::vector<std::string> background_settings(const TerminalScreen& screen) {
+  std::vector<std::string> settings;
+  for (const std::string& osc : screen.osc_strings()) {
+    if ((osc.starts_with("11;") && osc != "11;?") || osc == "111" || osc.starts_with("111;")) settings.push_back(osc);
+  }
+  return settings;
+}
+
+std::string describe_cell(const TerminalCell& cell) {
+  std::string text = "U+" + std::to_string(static_cast<unsigned>(cell.glyph)) + " fg ";
+  text += cell.fg_source == ColourSource::kDefault ? "default" : to_string(cell.fg);
+  text += " bg ";
+  text += cell.bg_source == ColourSource::kDefault ? "default" : to_string(cell.bg);
+  if (cell.blink) text += " blink";
+  return text;
+}
+
+// The cell at the cursor and every cell after it (to the right on its row,
+// then every row below) in the terminal's own colours, and the cursor
+// shown there.
+::testing::AssertionResult default_colours_from_cursor(const TerminalScreen& screen) {
+  const console::Position cursor = screen.cursor();
+  std::string wrong;
+  int count = 0;
+  for (int row = cursor.row; row <= screen.rows(); ++row) {
+    for (int column = row == cursor.row ? cursor.column : 1; column <= screen.columns(); ++column) {
+      const TerminalCell cell = screen.cell(row, column);
+      if (cell.fg_source != ColourSource::kDefault || cell.bg_source != ColourSource::kDefault) {
+        if (++count <= 6) wrong += "  " + std::to_string(row) + "," + std::to_string(column) + ": " + describe_cell(cell) + "\n";
+      }
+    }
+  }
+  if (!screen.cursor_visible()) wrong += "  cursor hidden\n";
+  if (wrong.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << count << " cells from the cursor at " << cursor.row << "," << cursor.column
+                                       << " not in the default colours:\n"
+                                       << wrong;
+}
+
+// Whatever the program sent, a shell's prompt written after it shows.
+::testing::AssertionResult prompt_shows_after(const PtySession& session, const LaunchOptions& options) {
+  TerminalScreen replay(options.rows, options.columns);
+  replay.feed(session.output());
+  replay.feed("\r\nPROMPT$ ");
+  if (replay.contains("PROMPT$")) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the terminal swallowed the prompt; the output ends with "
+                                       << ::testing::PrintToString(session.output().substr(
+                                              session.output().size() - std::min<std::size_t>(80, session.output().size())));
+}
+
+// The notice screen's blinking texts (its title on row 5, "* * PLEASE READ
+// * *" on row 11) in their hidden phase.
+bool notice_blink_hidden(const TerminalScreen& s) {
+  return s.row_text(5).find("D R E V A") == std::string::npos && s.row_text(11).find("PLEASE READ") == std::string::npos;
+}
+
+// The menu's screen, from the script played without a terminal.
+console::Console menu_screen() {
+  headless::RunSettings settings;
+  settings.keys = {'A', 'B'};
+  settings.keep_wait = [](int wait) { return wait == 3; };
+  const headless::RunResult result = headless::run_headless(script::run, settings);
+  return result.waits.empty() ? console::Console{} : result.waits.front().screen;
+}
+
+class ExitPathsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // SIGQUIT and SIGSEGV end with a core dump by default: none from these runs.
+    const rlimit no_core{0, 0};
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &no_core), 0);
+  }
+
+  // The program with blinking drawn by itself, in a terminal of this size,
+  // in an empty directory (no module file there).
+  LaunchOptions program(int rows = 25, int columns = 80) const {
+    LaunchOptions options;
+    options.program = DREVAKOSH_BINARY;
+    options.working_dir = directory_.path();
+    options.rows = rows;
+    options.columns = columns;
+    return options;
+  }
+
+  ScratchDirectory directory_{"drevakosh-exit"};
+};
+
+TEST_F(ExitPathsTest, EndingSignalsAndCrashesLeaveTheTerminalAsQDoes) {
+  // A window larger than the screen, and the signal in the hidden blink
+  // phase: the outside must be cleared and the blinking title shown, as Q
+  // leaves it.
+  constexpr int kRows = 30, kColumns = 100;
+  PtySession reference(program(kRows, kColumns));
+  ASSERT_TRUE(reach_notice(reference));
+  ASSERT_TRUE(reference.send("q"));
+  ASSERT_TRUE(reference.wait_exit(kWaitMs).has_value());
+  ASSERT_TRUE(reference.screen().contains("* * PLEASE READ * *"));
+  ASSERT_TRUE(reference.screen().contains(". . . .  D R E V A   K O S H . . . . ."));
+
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    PtySession session(program(kRows, kColumns));
+    ASSERT_TRUE(reach_notice(session));
+    ASSERT_TRUE(session.wait_until(notice_blink_hidden, kWaitMs)) << "no hidden blink phase";
+    session.signal(signal_number);
+    const std::optional<ExitStatus> status = session.wait_exit(kWaitMs);
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_EQ(to_string(*status), "signal " + std::to_string(signal_number));
+    EXPECT_TRUE(same_picture(session.screen(), reference.screen()));
+    EXPECT_EQ(session.screen().default_background(), reference.screen().default_background());
+  }
+}
+
+TEST_F(ExitPathsTest, ASignalThatCutsAFrameStillLeavesTheWholePicture) {
+  const console::Console menu = menu_screen();
+  PtySession session(program());
+  ASSERT_TRUE(reach_menu(session));
+  // Stuck in the middle of writing a frame.
+  ASSERT_TRUE(stall_in_write(session, kWaitMs)) << "the program is not drawing";
+  session.signal(SIGTERM);
+  ASSERT_TRUE(session.wait_exit(kWaitMs).has_value()) << "still running";
+  // The menu above its cursor (row 14), as the console has it; from there on
+  // the terminal's own colours.
+  std::vector<ScreenDifference> above = compare_with_console(session.screen(), menu, CompareOptions{.blink = false, .border = false});
+  std::erase_if(above, [](const ScreenDifference& d) { return d.row >= 14 || d.row == 0; });
+  EXPECT_TRUE(above.empty()) << describe(above);
+  EXPECT_EQ(session.screen().cursor(), (console::Position{14, 1}));
+  EXPECT_TRUE(default_colours_from_cursor(session.screen()));
+}
+
+TEST_F(ExitPathsTest, EveryWayOutLeavesTheDefaultColoursFromTheCursorOn) {
+  struct Case {
+    const char* name;
+    std::string directory;  // where the program runs: the module file is there or not
+    void (*leave)(PtySession&);
+    std::string_view shown;  // what stays above the cursor
+  };
+  const Case cases[] = {
+      {"Q on the notice screen", directory_.path(),
+       [](PtySession& s) {
+         ASSERT_TRUE(reach_notice(s));
+         ASSERT_TRUE(s.send("q"));
+       },
+       "PLEASE READ"},
+      {"the hand-over to the example module", kBuildDirectory,
+       [](PtySession& s) {
+         ASSERT_TRUE(reach_menu(s));
+         ASSERT_TRUE(s.send("n"));
+         ASSERT_TRUE(s.wait_for_text("KEY(S) HANDED OVER", kWaitMs));
+         ASSERT_TRUE(s.send("x"));  // the module's key wait
+       },
+       "KEY(S) HANDED OVER"},
+      {"error 53", directory_.path(),
+       [](PtySession& s) {
+         ASSERT_TRUE(reach_menu(s));
+         ASSERT_TRUE(s.send("n"));
+       },
+       "Error 53 at pgm-ctr: 10566"},
+      {"SIGTERM at the menu", directory_.path(),
+       [](PtySession& s) {
+         ASSERT_TRUE(reach_menu(s));
+         s.signal(SIGTERM);
+       },
+       kMenuQuestion},
+  };
+  for (const auto& [rows, columns] : {std::pair{25, 80}, std::pair{30, 100}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(columns) + " x " + std::to_string(rows));
+      LaunchOptions options = program(rows, columns);
+      options.working_dir = c.directory;
+      PtySession session(options);
+      c.leave(session);
+      if (HasFatalFailure()) return;
+      ASSERT_TRUE(session.wait_exit(kWaitMs).has_value()) << "still running";
+      EXPECT_TRUE(session.screen().contains(c.shown)) << "the picture above the cursor is gone";
+      EXPECT_TRUE(default_colours_from_cursor(session.screen()));
+    }
+  }
+}
+
+TEST_F(ExitPathsTest, ABackgroundReplyThatIsNoColourIsRefusedAndTheRestoreStaysWhole) {
+  struct Case {
+    const char* name;
+    std::string reply;
+    std::string background_after;  // the window background once the program has ended
+  };
+  const Case cases[] = {
+      {"a colour", "rgb:1e1e/1e1e/1e1e", "rgb:1e1e/1e1e/1e1e"},
+      {"a colour of 8-bit channels", "rgb:1e/2e/3e", "rgb:1e/2e/3e"},
+      {"an over-long colour", "rgb:" + std::string(300, 'f') + "/0000/0000", ""},
+      {"a few hundred bytes of text", std::string(400, 'x'), ""},
+      {"not a colour", "rgb:12/34", ""},
+  };
+  for (const Case& c : cases) {
+    for (const int signal_number : {SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + strsignal(signal_number));
+      LaunchOptions options = program();
+      options.background_reply = c.reply;
+      PtySession session(options);
+      ASSERT_TRUE(reach_menu(session));
+      session.signal(signal_number);
+      ASSERT_TRUE(session.wait_exit(kWaitMs).has_value()) << "still running";
+      EXPECT_TRUE(prompt_shows_after(session, options));
+      EXPECT_TRUE(session.screen().cursor_visible());
+      EXPECT_EQ(session.screen().default_background(), c.background_after);
+      if (c.background_after.empty()) {
+        // A terminal whose answer is refused is one that did not answer.
+        EXPECT_EQ(background_settings(session.screen()), std::vector<std::string>{});
+      }
+    }
+  }
+}
+
+TEST_F(ExitPathsTest, WithoutAnAnswerToTheBackgroundQueryTheBackgroundIsNeverSet) {
+  struct Case {
+    const char* name;
+    void (*leave)(PtySession&);
+  };
+  const Case cases[] = {
+      {"Q", [](PtySession& s) { ASSERT_TRUE(s.send("q")); }},
+      {"SIGTERM", [](PtySession& s) { s.signal(SIGTERM); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LaunchOptions options = program();
+    options.background_reply.reset();  // answers the other queries only
+    PtySession session(options);
+    ASSERT_TRUE(reach_notice(session));
+    c.leave(session);
+    ASSERT_TRUE(session.wait_exit(kWaitMs).has_value()) << "still running";
+    ASSERT_FALSE(session.screen().osc_strings().empty()) << "the program did not ask";
+    EXPECT_EQ(background_settings(session.screen()), std::vector<std::string>{});
+  }
+}
+
+// An interactive shell (without start-up files or history) in which the
+// test types the command that starts the program, so that the program runs
+// as a foreground job, as when a user starts it: after a stop the shell
+// takes the terminal, and "fg" typed there continues the job.
+LaunchOptions in_interactive_shell(LaunchOptions options) {
+  options.args = {"--norc", "--noprofile", "-i"};
+  options.program = "/bin/bash";
+  options.env["PS1"] = "$ ";
+  options.env["HISTFILE"] = "/dev/null";
+  return options;
+}
+
+// The one child of a process (the shell's job); -1 until there is one.
+pid_t only_child(pid_t parent) {
+  std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+  pid_t child = -1;
+  return children >> child ? child : -1;
+}
+
+TEST_F(ExitPathsTest, AStopGivesTheTerminalBackAndTheContinueEntersEachModeOnce) {
+  PtySession session(in_interactive_shell(program()));
+  ASSERT_TRUE(session.send("'" DREVAKOSH_BINARY "'\r"));
+  ASSERT_TRUE(reach_menu(session));
+  const pid_t pid = only_child(session.pid());
+  ASSERT_GT(pid, 0);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("stop " + std::to_string(round));
+    const std::size_t before_stop = session.output().size();
+    ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+    ASSERT_TRUE(wait_for_state(pid, 'T', kWaitMs)) << "not stopped";
+    // Stopped: the shell has the terminal (its line editor sets the
+    // settings it wants), with the cursor shown and autowrap on.
+    ASSERT_TRUE(session.wait_for_text("Stopped", kWaitMs));
+    EXPECT_TRUE(session.screen().cursor_visible());
+    EXPECT_NE(session.output().find("\x1b[?7h", before_stop), std::string::npos) << "autowrap left off";
+
+    const std::size_t before_continue = session.output().size();
+    ASSERT_TRUE(session.send("fg\r"));
+    ASSERT_TRUE(session.wait_for_output(kFrameEnd, before_continue, kWaitMs)) << "no repaint";
+    // A key after the continue: its page shows once everything the
+    // continue brought has been written.
+    ASSERT_TRUE(session.send(round == 1 ? "t" : "x"));
+    ASSERT_TRUE(session.wait_for_text(round == 1 ? "COLORED CODE = 2" : "COLORED CODE = 3", kWaitMs));
+    const std::string_view resumed = std::string_view(session.output()).substr(before_continue);
+    EXPECT_EQ(count(resumed, "\x1b[?25l"), 1) << "cursor hidden";
+    EXPECT_EQ(count(resumed, "\x1b[?7l"), 1) << "autowrap off";
+    EXPECT_EQ(count(resumed, "\x1b="), 1) << "application keypad";
+    EXPECT_FALSE(session.screen().cursor_visible());
+    const std::optional<termios> modes = session.terminal_modes();
+    ASSERT_TRUE(modes.has_value());
+    EXPECT_EQ(modes->c_lflag & (ICANON | ECHO | ISIG), 0u) << "not in raw mode again";
+  }
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(session.wait_until([](const TerminalScreen& s) { return s.contains("Terminated"); }, kWaitMs));
+  EXPECT_TRUE(session.screen().cursor_visible());
+  ASSERT_TRUE(session.send("exit\r"));
+  ASSERT_TRUE(session.wait_exit(kWaitMs).has_value());
+}
+
+}  // namespace
+}  // namespace e2e

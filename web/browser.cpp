@@ -1,0 +1,73 @@
+#include "web/browser.h"
+
+#include <emscripten.h>
+
+#include <array>
+#include <cstdint>
+
+// Each function hands its work to Module.page (web/page.js).
+
+EM_JS(void, dk_start, (double blink_phase_ms), { Module.page.start(blink_phase_ms); });
+
+EM_JS(int, dk_address_keys, (char* into, int size), { return Module.page.addressKeys(into, size); });
+
+EM_JS(void, dk_show_notice, (const char* message), { Module.page.showNotice(UTF8ToString(message)); });
+
+EM_JS(void, dk_present,
+      (const std::uint8_t* visible, const std::uint8_t* hidden, int width, int height, int border, const char* text),
+      { Module.page.present(visible, hidden, width, height, border, UTF8ToString(text)); });
+
+EM_ASYNC_JS(void, dk_wait_for_key_event, (), { await Module.page.nextKeyEvent(); });
+
+EM_JS(int, dk_take_key_event, (char* key, char* code, char* text, int size),
+      { return Module.page.takeKeyEvent(key, code, text, size); });
+
+EM_JS(double, dk_seconds_since_midnight, (), { return Module.page.secondsSinceMidnight(); });
+
+EM_ASYNC_JS(void, dk_wait_for_play_again, (), { await Module.page.playAgain(); });
+
+namespace web::browser {
+
+namespace {
+
+// Bits of dk_take_key_event's result.
+constexpr int kCtrl = 1, kAlt = 2, kShift = 4, kCapsLock = 8;
+// Room for one field of a key event, its terminating zero included.
+constexpr int kFieldSize = 64;
+
+}  // namespace
+
+void start(std::chrono::microseconds blink_phase) {
+  dk_start(std::chrono::duration<double, std::milli>(blink_phase).count());
+}
+
+std::string address_keys() {
+  std::string keys(4096, '\0');
+  const int length = dk_address_keys(keys.data(), static_cast<int>(keys.size()));
+  keys.resize(static_cast<std::size_t>(length));
+  return keys;
+}
+
+void show_notice(const std::string& message) { dk_show_notice(message.c_str()); }
+
+void present(const Frame& frame, const std::string& text) {
+  const raster::Rgb border = frame.border();
+  dk_present(frame.visible().data(), frame.blinks() ? frame.hidden().data() : nullptr, raster::kImageWidth,
+             raster::kImageHeight, border.r << 16 | border.g << 8 | border.b, text.c_str());
+}
+
+void wait_for_key_event() { dk_wait_for_key_event(); }
+
+std::optional<KeyEvent> take_key_event() {
+  std::array<char, kFieldSize> key{}, code{}, text{};
+  const int bits = dk_take_key_event(key.data(), code.data(), text.data(), kFieldSize);
+  if (bits < 0) return std::nullopt;
+  return KeyEvent{key.data(), code.data(), text.data(), (bits & kCtrl) != 0, (bits & kAlt) != 0,
+                  (bits & kShift) != 0, (bits & kCapsLock) != 0};
+}
+
+double seconds_since_midnight() { return dk_seconds_since_midnight(); }
+
+void wait_for_play_again() { dk_wait_for_play_again(); }
+
+}  // namespace web::browser

@@ -1,0 +1,42 @@
+// What the page shows of the console at a key wait: the picture in both
+// blink phases, ready for a canvas, the border colour and the screen's text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/screen.h"
+#include "raster/image.h"
+#include "raster/palette.h"
+#include "raster/raster.h"
+
+namespace web {
+
+// RGBA pixels, 4 bytes each, row by row: a canvas's ImageData layout.
+using Rgba = std::vector<std::uint8_t>;
+
+class Frame {
+ public:
+  // Draws the screen. The hidden phase is drawn only when it differs from
+  // the visible one (blinking cells, or a cursor shown).
+  void draw(const console::Console& screen);
+
+  const Rgba& visible() const { return visible_; }
+  const Rgba& hidden() const { return hidden_; }
+  bool blinks() const { return blinks_; }
+  raster::Rgb border() const { return border_; }
+
+ private:
+  raster::Image image_{raster::kImageWidth, raster::kImageHeight};
+  Rgba visible_;
+  Rgba hidden_;  // empty unless blinks_
+  bool blinks_ = false;
+  raster::Rgb border_{};
+};
+
+// The 25 lines of the screen in UTF-8, each ended by a newline; the glyphs
+// 1-31 and 127 in their graphic forms.
+std::string screen_text(const console::Console& screen);
+
+}  // namespace web

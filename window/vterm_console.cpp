@@ -20,7 +20,7 @@ constexpr int kDefaultForeground = 7;
 constexpr int kDefaultBackground = 0;
 
 // A colour of "rgb:RR/GG/BB" (each part 1-4 hex digits) or "#RRGGBB", or -1.
-int colour_of_spec(std::string_view spec) {
+int colour_of_name(std::string_view name) {
   int parts[3] = {0, 0, 0};
   const auto hex = [](char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -28,24 +28,24 @@ int colour_of_spec(std::string_view spec) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
   };
-  if (spec.starts_with("rgb:")) {
-    spec.remove_prefix(4);
+  if (name.starts_with("rgb:")) {
+    name.remove_prefix(4);
     for (int i = 0; i < 3; ++i) {
-      const std::size_t end = i < 2 ? spec.find('/') : spec.size();
+      const std::size_t end = i < 2 ? name.find('/') : name.size();
       if (end == std::string_view::npos || end == 0 || end > 4) return -1;
       int value = 0;
-      for (char c : spec.substr(0, end)) {
+      for (char c : name.substr(0, end)) {
         if (hex(c) < 0) return -1;
         value = value * 16 + hex(c);
       }
       // Scale to 8 bits: "a" is 0xaa, "aaaa" 0xaa.
       const int max = (1 << (4 * static_cast<int>(end))) - 1;
       parts[i] = (value * 255 + max / 2) / max;
-      spec.remove_prefix(i < 2 ? end + 1 : end);
+      name.remove_prefix(i < 2 ? end + 1 : end);
     }
-  } else if (spec.size() == 7 && spec[0] == '#') {
+  } else if (name.size() == 7 && name[0] == '#') {
     for (int i = 0; i < 3; ++i) {
-      const int high = hex(spec[1 + 2 * i]), low = hex(spec[2 + 2 * i]);
+      const int high = hex(name[1 + 2 * i]), low = hex(name[2 + 2 * i]);
       if (high < 0 || low < 0) return -1;
       parts[i] = high * 16 + low;
     }
@@ -101,7 +101,7 @@ struct VtermCallbacks {
     auto* self = static_cast<VtermConsole*>(user);
     const std::string_view text(command, length);
     if (text.starts_with("11;") && text != "11;?") {
-      const int colour = colour_of_spec(text.substr(3));
+      const int colour = colour_of_name(text.substr(3));
       if (colour >= 0) self->console_.set_border_colour(colour);
     } else if (text == "111" || text.starts_with("111;")) {
       self->console_.set_border_colour(0);

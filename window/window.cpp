@@ -20,7 +20,7 @@ namespace {
 
 constexpr Size kPicture{raster::kImageWidth, raster::kImageHeight};
 
-bool set(const char* name) {
+bool is_set(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && value[0] != '\0';
 }
@@ -41,7 +41,7 @@ bool write_new_file(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-bool display_available() { return set("DISPLAY") || set("WAYLAND_DISPLAY"); }
+bool display_available() { return is_set("DISPLAY") || is_set("WAYLAND_DISPLAY"); }
 
 std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& error) {
   if (!display_available()) {

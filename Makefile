@@ -37,11 +37,16 @@ build: deps-build
 	$(configure)
 	cmake --build build -j $(JOBS) --target $(PROGRAMS)
 
-play: build
+# Each builds just its program and the example module it hands over to.
+play: deps-build
+	$(configure)
+	cmake --build build -j $(JOBS) --target drevakosh game-module-file
 	./build/drevakosh
 
 # The same in a window of its own, with the exact picture (needs a display).
-play-window: build
+play-window: deps-build
+	$(configure)
+	cmake --build build -j $(JOBS) --target drevakosh-window game-module-file
 	./build/drevakosh-window
 
 # The files installed beside the programs: man pages, icons, changelog and

@@ -15,6 +15,7 @@
 #include "script/program.h"
 #include "tools/capture_main.h"
 #include "tests/tools/decoded_png.h"
+#include "tests/tools/tool_run.h"
 #include "tools/capture_options.h"
 #include "headless/run.h"
 #include "console/key_notation.h"
@@ -66,19 +67,6 @@ std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()
 const PsfFont& font() {
   static const PsfFont loaded = load_psf_font(kDefaultFontPath);
   return loaded;
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A fresh folder under the test's temporary directory.
-std::filesystem::path scratch(const std::string& name) {
-  const auto path = std::filesystem::path(::testing::TempDir()) / ("capture_test_" + name);
-  std::filesystem::remove_all(path);
-  std::filesystem::create_directories(path);
-  return path;
 }
 
 // ---------------------------------------------------------- key notation
@@ -364,19 +352,6 @@ TEST(CaptureOptions, DefaultsAndChoices) {
   EXPECT_EQ(end_file_name(CaptureFormat::kText), "end.txt");
 }
 
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-ToolRun run_tool(std::vector<std::string> args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = run_capture_tool(args, script::run, out, err);
-  return {status, out.str(), err.str()};
-}
-
 TEST(CaptureTool, ErrorsAreOneLineWithTheirStatus) {
   const std::string dir = scratch("errors").string();
   struct Case {
@@ -466,7 +441,7 @@ TEST(CaptureTool, PicturesMatchTheOnesInTheReadme) {
       {story_8.c_str(), "12", "dialogue.png"},
       {story_41.c_str(), "45", "closing-note.png"},
   };
-  const auto dir = scratch("readme");
+  const auto dir = scratch("readme_pictures");
   for (const Case& c : cases) {
     const auto out = dir / c.file;
     ASSERT_EQ(run_tool({"--keys", c.keys, "--wait", c.wait, "-o", out.string()}).status, 0) << c.file;

@@ -17,6 +17,7 @@
 #include "script/program.h"
 #include "tools/capture_main.h"
 #include "tests/tools/decoded_png.h"
+#include "tests/tools/tool_run.h"
 
 namespace tools {
 namespace {
@@ -76,30 +77,6 @@ GifMovie decode_gif(const std::filesystem::path& path) {
   return movie;
 }
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::filesystem::path scratch(const std::string& name) {
-  const auto path = std::filesystem::path(::testing::TempDir()) / ("recording_test_" + name);
-  std::filesystem::remove_all(path);
-  std::filesystem::create_directories(path);
-  return path;
-}
-
-struct ToolRun {
-  int status;
-  std::string err;
-};
-
-ToolRun run_tool(std::vector<std::string> args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = run_capture_tool(args, script::run, out, err);
-  return {status, err.str()};
-}
-
 // The picture a player shows: palette indices over the whole screen.
 class Canvas {
  public:
@@ -136,7 +113,7 @@ TEST(GifRecording, EachWaitShowsTheCapturedPictureForThePause) {
   const std::string keys = "<enter><enter>TTTTQ";
   constexpr int kScreens = 8;
   constexpr int kPauseCs = 30;
-  const auto dir = scratch("waits");
+  const auto dir = scratch("gif_waits");
   ASSERT_EQ(run_tool({"--keys", keys, "--pause", "0.3", "-o", (dir / "run.gif").string()}).status, 0);
   ASSERT_EQ(run_tool({"--keys", keys, "--wait", "all", "-o", (dir / "visible").string()}).status, 0);
   ASSERT_EQ(run_tool({"--keys", keys, "--wait", "all", "--blink-phase", "hidden", "-o", (dir / "hidden").string()}).status, 0);
@@ -206,7 +183,7 @@ TEST(GifRecording, EachWaitShowsTheCapturedPictureForThePause) {
 
 TEST(GifRecording, TheReadmesGifIsWhatTheToolMakesNow) {
   // As `make screenshots` makes it.
-  const auto out = scratch("readme") / "opening.gif";
+  const auto out = scratch("readme_gif") / "opening.gif";
   ASSERT_EQ(run_tool({"--keys", "<enter><enter>TTTTTQ", "--pause", "1.5", "-o", out.string()}).status, 0);
   const std::string made = read_file(out);
   EXPECT_TRUE(made == read_file(std::filesystem::path(DREVAKOSH_SOURCE_DIR) / "docs/screenshots/opening.gif"))
@@ -218,7 +195,7 @@ TEST(GifRecording, TheReadmesGifIsWhatTheToolMakesNow) {
 }
 
 TEST(GifRecording, OptionsThatDoNotGoWithARecordingAreRefused) {
-  const std::string out = (scratch("options") / "run.gif").string();
+  const std::string out = (scratch("recording_options") / "run.gif").string();
   struct Case {
     std::vector<std::string> args;
     const char* mentions;

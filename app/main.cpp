@@ -4,13 +4,13 @@
 #include <string>
 #include <string_view>
 
-#include "console/program.h"
+#include "console/program_control.h"
 #include "console/runtime.h"
-#include "terminal/module_loader.h"
-#include "terminal/startup_checks.h"
-#include "terminal/system_clock.h"
+#include "host/module_loader.h"
+#include "host/startup_checks.h"
+#include "host/system_clock.h"
 #include "terminal/terminal.h"
-#include "script/program.h"
+#include "script/script.h"
 #include "version.h"
 
 namespace {
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
 
   // The machine checks come before anything is shown; a refusal is the
   // program's own end, with status 0 and no line end.
-  if (const auto refusal = terminal::startup_refusal()) {
+  if (const auto refusal = host::startup_refusal()) {
     std::fputs(refusal->c_str(), stdout);
     return 0;
   }
@@ -87,8 +87,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  terminal::SystemClock clock;
-  terminal::ExecLoader loader(*terminal);
+  host::SystemClock clock;
+  host::ExecLoader loader(*terminal);
   console::Runtime rt(*terminal, clock, loader);
   console::take_over(rt.console(), terminal->display_cursor());
   terminal->attach(rt.console());

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "console/program.h"
+#include "console/program_control.h"
 #include "console/runtime.h"
-#include "script/program.h"
-#include "terminal/startup_checks.h"
-#include "terminal/system_clock.h"
+#include "script/script.h"
+#include "host/startup_checks.h"
+#include "host/system_clock.h"
 #include "version.h"
 #include "window/options.h"
 #include "window/pty_loader.h"
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
 
   // The machine checks come before anything is shown; a refusal is the
   // program's own end, with status 0 and no line end.
-  if (const auto refusal = terminal::startup_refusal()) {
+  if (const auto refusal = host::startup_refusal()) {
     std::fputs(refusal->c_str(), stdout);
     return 0;
   }
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  terminal::SystemClock clock;
+  host::SystemClock clock;
   window::PtyLoader loader(*window);
   console::Runtime rt(*window, clock, loader);
   window->attach(rt.console(), &rt.keyboard());

@@ -13,7 +13,7 @@
 #include "console/runtime.h"
 #include "headless/run.h"
 #include "terminal/renderer.h"
-#include "script/program.h"
+#include "script/script.h"
 
 namespace bench {
 namespace {

@@ -5,7 +5,7 @@
 #include "console/cp437.h"
 #include "console/errors.h"
 #include "headless/run.h"
-#include "script/program.h"
+#include "script/script.h"
 
 namespace bench {
 namespace {

@@ -69,7 +69,7 @@ void Runtime::end_program() { throw ProgramEnd{}; }
 
 void Runtime::chain_to(const StringValue& file_name, Site site) {
   const std::string path = module_file_name(file_name.bytes());
-  at_site(site, [&] { loader_->chain(path, HandOverState{console_, keyboard_.flags(), keyboard_.queued()}); });
+  at_site(site, [&] { loader_->hand_over(path, HandOverState{console_, keyboard_.flags(), keyboard_.queued()}); });
   // A loader that comes back without starting the module has failed.
   raise_error(code::kPathFileAccessError, site);
 }

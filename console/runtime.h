@@ -13,7 +13,7 @@
 #include "console/compat.h"
 #include "console/errors.h"
 #include "console/keyboard.h"
-#include "console/program.h"
+#include "console/program_control.h"
 #include "console/screen.h"
 #include "console/strings.h"
 

@@ -15,7 +15,7 @@
 
 #include "console/clock_random.h"
 #include "console/errors.h"
-#include "console/program.h"
+#include "console/program_control.h"
 #include "console/runtime.h"
 #include "console/screen.h"
 #include "console/strings.h"

@@ -13,12 +13,12 @@
 
 #include "console/errors.h"
 #include "console/module_format.h"
-#include "console/program.h"
+#include "console/program_control.h"
 #include "console/screen.h"
 #include "fuzz/byte_reader.h"
 #include "fuzz/entries.h"
-#include "terminal/handoff.h"
-#include "terminal/module_loader.h"
+#include "host/hand_over.h"
+#include "host/module_loader.h"
 
 namespace fuzz {
 namespace {
@@ -31,9 +31,9 @@ const std::set<int> kCheckCodes = {206, 205, 204, 203, 245, 7, 5};
 const std::set<int> kFileErrorCodes = {53, 76, 75, 67, 7, 70, 71, 72, 57, 68, 74, 27, 51, 242};
 
 // A terminal that only counts the hand-overs it was asked to prepare.
-class CountingTerminal : public terminal::HandOffSource {
+class CountingTerminal : public host::HandOverSource {
  public:
-  terminal::HandOff prepare_hand_off() override {
+  host::HandOverRecord prepare_hand_over() override {
     ++calls;
     return {};
   }
@@ -98,7 +98,7 @@ std::vector<std::pair<int, ino_t>> open_descriptors() {
 std::string module_header(std::span<const std::uint8_t> data) {
   ByteReader reader(data);
   const std::uint8_t options_byte = reader.byte();
-  terminal::ExecLoader::Options options;
+  host::ExecLoader::Options options;
   options.directory = module_directory();
   options.coprocessor_present = (options_byte & 1) != 0;
   static constexpr std::uint64_t kLimits[] = {0, 1, 28, 64, 1024, 1 << 20};  // 0: the default
@@ -113,19 +113,19 @@ std::string module_header(std::span<const std::uint8_t> data) {
   if (!write_module(options.directory, file)) return {};  // the disk is full: nothing to judge
 
   const std::uint64_t limit =
-      options.memory_limit != 0 ? options.memory_limit : terminal::default_module_memory_limit();
+      options.memory_limit != 0 ? options.memory_limit : host::default_module_memory_limit();
   const int expected =
       console::check_module_header(std::span(file).first(std::min(file.size(), console::kModuleHeaderBytes)),
                                    file.size(), options.coprocessor_present, limit);
 
   const auto descriptors_before = open_descriptors();
   CountingTerminal terminal;
-  terminal::ExecLoader loader(terminal, options);
+  host::ExecLoader loader(terminal, options);
   const console::Console screen;
   const std::deque<std::uint8_t> keys;
   int code = 0;
   try {
-    loader.chain(kModuleName, console::HandOverState{screen, console::KeyboardFlags{64}, keys});
+    loader.hand_over(kModuleName, console::HandOverState{screen, console::KeyboardFlags{64}, keys});
     return "the hand-over came back without an error";
   } catch (const console::RuntimeError& error) {
     code = error.code();

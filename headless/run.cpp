@@ -1,6 +1,6 @@
 #include "headless/run.h"
 
-#include "console/program.h"
+#include "console/program_control.h"
 #include "headless/scripted.h"
 
 namespace headless {

@@ -19,7 +19,7 @@ bool ScriptedKeys::wait_for_keys(std::vector<std::uint8_t>& keys) {
   return true;
 }
 
-void RecordingLoader::chain(const std::string& path, const console::HandOverState&) {
+void RecordingLoader::hand_over(const std::string& path, const console::HandOverState&) {
   if (std::find(present_.begin(), present_.end(), path) == present_.end()) {
     console::raise_error(console::code::kFileNotFound);
   }

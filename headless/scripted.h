@@ -10,7 +10,7 @@
 
 #include "console/clock_random.h"
 #include "console/keyboard.h"
-#include "console/program.h"
+#include "console/program_control.h"
 
 namespace headless {
 
@@ -51,7 +51,7 @@ class RecordingLoader : public console::ModuleLoader {
  public:
   // present_files: the names that exist; empty means none does.
   explicit RecordingLoader(std::vector<std::string> present_files = {}) : present_(std::move(present_files)) {}
-  void chain(const std::string& path, const console::HandOverState& state) override;
+  void hand_over(const std::string& path, const console::HandOverState& state) override;
 
  private:
   std::vector<std::string> present_;

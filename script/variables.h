@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "console/program.h"
+#include "console/program_control.h"
 #include "console/runtime.h"
 #include "console/strings.h"
 

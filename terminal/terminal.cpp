@@ -77,7 +77,7 @@ std::unique_ptr<Terminal> Terminal::open(const TerminalOptions& options, std::st
   return terminal;
 }
 
-std::unique_ptr<Terminal> Terminal::resume(const TerminalOptions& options, const HandOff& handed, std::string& error) {
+std::unique_ptr<Terminal> Terminal::resume(const TerminalOptions& options, const host::HandOverRecord& handed, std::string& error) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     error = "the handed-over terminal is gone";
     return nullptr;
@@ -384,11 +384,11 @@ void Terminal::finish_held_key() {
   decoder_.flush(decoded_);
 }
 
-HandOff Terminal::prepare_hand_off() {
+host::HandOverRecord Terminal::prepare_hand_over() {
   finish_held_key();
   // The next module takes the picture over steady.
   if (console_ != nullptr && size_fits()) show(true);
-  HandOff handed;
+  host::HandOverRecord handed;
   handed.queued_keys = decoded_;
   handed.original_settings = original_;
   handed.have_original_settings = true;

@@ -13,9 +13,9 @@
 
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "terminal/handoff.h"
+#include "host/hand_over.h"
 #include "terminal/key_decoder.h"
-#include "terminal/module_loader.h"
+#include "host/module_loader.h"
 #include "terminal/renderer.h"
 
 namespace terminal {
@@ -51,13 +51,13 @@ inline constexpr std::chrono::milliseconds kReplyTimeout{500};
 // or garbled reply) counts as no answer.
 bool is_background_colour(std::string_view reply);
 
-class Terminal : public console::KeySource, public HandOffSource {
+class Terminal : public console::KeySource, public host::HandOverSource {
  public:
   // Takes over the terminal on standard input and output. Returns null and
   // says why in `error` when there is no terminal there.
   static std::unique_ptr<Terminal> open(const TerminalOptions& options, std::string& error);
   // Takes over a terminal that a previous module handed on as it was.
-  static std::unique_ptr<Terminal> resume(const TerminalOptions& options, const HandOff& handed, std::string& error);
+  static std::unique_ptr<Terminal> resume(const TerminalOptions& options, const host::HandOverRecord& handed, std::string& error);
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -79,7 +79,7 @@ class Terminal : public console::KeySource, public HandOffSource {
   // happened.
   void restore();
   // The terminal's part of a hand-over; the screen is shown as it stands.
-  HandOff prepare_hand_off() override;
+  host::HandOverRecord prepare_hand_over() override;
 
  private:
   Terminal(const TerminalOptions& options, int input, int output);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "script/program.h"
+#include "script/script.h"
 #include "tools/capture_main.h"
 
 int main(int argc, char** argv) {

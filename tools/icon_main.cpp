@@ -6,7 +6,7 @@
 #include <string>
 
 #include "headless/run.h"
-#include "script/program.h"
+#include "script/script.h"
 #include "tools/icon.h"
 #include "png/png_writer.h"
 

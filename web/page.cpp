@@ -7,9 +7,9 @@
 #include "console/errors.h"
 #include "console/host_keys.h"
 #include "console/keyboard.h"
-#include "console/program.h"
+#include "console/program_control.h"
 #include "console/runtime.h"
-#include "script/program.h"
+#include "script/script.h"
 #include "web/browser.h"
 #include "web/frame.h"
 
@@ -68,7 +68,7 @@ class PageClock : public console::Clock {
 // A page cannot start another program: the module file is never there.
 class PageLoader : public console::ModuleLoader {
  public:
-  void chain(const std::string&, const console::HandOverState&) override {
+  void hand_over(const std::string&, const console::HandOverState&) override {
     console::raise_error(console::code::kFileNotFound);
   }
 };

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "console/errors.h"
-#include "terminal/handoff.h"
-#include "terminal/module_loader.h"
+#include "host/hand_over.h"
+#include "host/module_loader.h"
 #include "window/vterm_console.h"
 
 namespace window {
@@ -35,11 +35,11 @@ constexpr std::chrono::milliseconds kRetryWrite{20};
 
 // The terminal part of the hand-over, as the module's own terminal: the
 // settings to give back at the end are the pseudo-terminal's own.
-class PseudoTerminal : public terminal::HandOffSource {
+class PseudoTerminal : public host::HandOverSource {
  public:
   explicit PseudoTerminal(const termios& settings) : settings_(settings) {}
-  terminal::HandOff prepare_hand_off() override {
-    terminal::HandOff handed;
+  host::HandOverRecord prepare_hand_over() override {
+    host::HandOverRecord handed;
     handed.original_settings = settings_;
     handed.have_original_settings = true;
     return handed;
@@ -86,8 +86,8 @@ void close_others_on_exec() {
   int code = console::code::kOutOfMemory;
   try {
     PseudoTerminal source(settings);
-    terminal::ExecLoader loader(source);
-    loader.chain(path, state);
+    host::ExecLoader loader(source);
+    loader.hand_over(path, state);
   } catch (const console::RuntimeError& error) {
     code = error.code();
   } catch (...) {
@@ -229,12 +229,12 @@ int run_session(Window& window, int master, pid_t pid, const console::HandOverSt
 
 }  // namespace
 
-void PtyLoader::chain(const std::string& path, const console::HandOverState& state) {
+void PtyLoader::hand_over(const std::string& path, const console::HandOverState& state) {
   int master = -1, slave = -1;
   winsize size{};
   size.ws_row = console::kRows;
   size.ws_col = console::kColumns;
-  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) raise_error(terminal::file_error_code(errno));
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) raise_error(host::file_error_code(errno));
   fcntl(master, F_SETFD, FD_CLOEXEC);
   fcntl(slave, F_SETFD, FD_CLOEXEC);
   int report[2];
@@ -242,7 +242,7 @@ void PtyLoader::chain(const std::string& path, const console::HandOverState& sta
     const int error_number = errno;
     close(master);
     close(slave);
-    raise_error(terminal::file_error_code(error_number));
+    raise_error(host::file_error_code(error_number));
   }
   const pid_t pid = fork();
   if (pid == 0) start_module(master, slave, report[1], path, state);

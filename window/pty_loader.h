@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "console/program.h"
+#include "console/program_control.h"
 #include "window/window.h"
 
 namespace window {
@@ -24,7 +24,7 @@ class PtyLoader : public console::ModuleLoader {
   // Opens and checks the module as the terminal's loader does, and starts
   // it. A module that cannot be started comes back as RuntimeError with the
   // code of what went wrong; one that started ends in ModuleEnded.
-  void chain(const std::string& path, const console::HandOverState& state) override;
+  void hand_over(const std::string& path, const console::HandOverState& state) override;
 
  private:
   Window* window_;

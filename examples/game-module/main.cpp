@@ -13,7 +13,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/text_output.h"
-#include "terminal/handoff.h"
+#include "host/hand_over.h"
 #include "terminal/terminal.h"
 
 namespace {
@@ -47,12 +47,12 @@ std::string hand_over_line(const std::string& title, const std::vector<std::uint
 }  // namespace
 
 int main() {
-  const std::optional<terminal::HandOff> handed = terminal::receive_hand_off();
+  const std::optional<host::HandOverRecord> handed = host::receive_hand_over();
   if (!handed) {
     std::fputs("drevakosh-game-module: start me through the hand-over of drevakosh (as DREVAV4.DAT)\n", stderr);
     return 2;
   }
-  const auto data = terminal::receive_module_data();
+  const auto data = host::receive_module_data();
 
   std::string error;
   auto terminal = terminal::Terminal::resume(terminal::TerminalOptions{}, *handed, error);

@@ -16,7 +16,7 @@
 #include "tests/e2e/pty_harness.h"
 #include "headless/run.h"
 #include "raster/raster.h"
-#include "script/program.h"
+#include "script/script.h"
 #include "console/key_notation.h"
 
 namespace e2e {

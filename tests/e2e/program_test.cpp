@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "headless/run.h"
-#include "script/program.h"
+#include "script/script.h"
 #include "tests/e2e/pty_harness.h"
 
 namespace e2e {

@@ -22,7 +22,7 @@
 #include "headless/run.h"
 #include "raster/palette.h"
 #include "terminal/renderer.h"
-#include "script/program.h"
+#include "script/script.h"
 
 namespace terminal {
 namespace {

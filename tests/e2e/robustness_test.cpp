@@ -32,7 +32,7 @@
 #include "console/module_format.h"
 #include "headless/run.h"
 #include "terminal/key_decoder.h"
-#include "script/program.h"
+#include "script/script.h"
 #include "tests/e2e/pty_harness.h"
 
 namespace e2e {

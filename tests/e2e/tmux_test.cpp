@@ -27,7 +27,7 @@
 #include "console/cp437.h"
 #include "console/screen.h"
 #include "headless/run.h"
-#include "script/program.h"
+#include "script/script.h"
 #include "tests/e2e/commands.h"
 #include "tests/e2e/pty_harness.h"
 

@@ -11,7 +11,7 @@
 #include "console/clock_random.h"
 #include "console/cp437.h"
 #include "headless/run.h"
-#include "script/program.h"
+#include "script/script.h"
 #include "script/screens.h"
 
 namespace headless {

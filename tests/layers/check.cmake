@@ -18,14 +18,17 @@ function(expect tree source outcome missing)
   endif()
 endfunction()
 
-expect(script uses_console.cpp compiles "")
-expect(script uses_terminal.cpp fails "terminal/terminal.h")
-expect(console uses_raster.cpp fails "raster/raster.h")
-expect(raster uses_terminal.cpp fails "terminal/terminal.h")
-expect(terminal uses_script.cpp fails "script/program.h")
-# The window layer, where it is built: the terminal only for the hand-over,
-# never the script.
-if(EXISTS ${LAYERS}/window)
-  expect(window uses_terminal.cpp compiles "")
-  expect(window uses_script.cpp fails "script/program.h")
+expect(dk_script uses_console.cpp compiles "")
+expect(dk_script uses_terminal.cpp fails "terminal/terminal.h")
+expect(dk_console uses_raster.cpp fails "raster/raster.h")
+expect(dk_raster uses_terminal.cpp fails "terminal/terminal.h")
+expect(dk_terminal uses_script.cpp fails "script/script.h")
+expect(dk_host uses_terminal.cpp fails "terminal/terminal.h")
+expect(dk_host uses_raster.cpp fails "raster/raster.h")
+# The window layer, where it is built: the host for the hand-over, never the
+# terminal display or the script.
+if(EXISTS ${LAYERS}/dk_window)
+  expect(dk_window uses_host.cpp compiles "")
+  expect(dk_window uses_terminal_display.cpp fails "terminal/renderer.h")
+  expect(dk_window uses_script.cpp fails "script/script.h")
 endif()

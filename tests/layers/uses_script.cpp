@@ -1,1 +1,1 @@
-#include "script/program.h"
+#include "script/script.h"

@@ -44,7 +44,7 @@ TEST(ClosingNote, NotePageMatchesItsTable) {
   EXPECT_EQ(note.cursor(), (console::Position{11, 1}));
 }
 
-TEST(HandOver, BothPathsStartTheModuleFileOrReportError53) {
+TEST(HandOverRecord, BothPathsStartTheModuleFileOrReportError53) {
   struct Case {
     const char* name;
     std::string keys;
@@ -92,7 +92,7 @@ TEST(HandOver, BothPathsStartTheModuleFileOrReportError53) {
   }
 }
 
-TEST(HandOver, KeysTypedAheadStayForTheModule) {
+TEST(HandOverRecord, KeysTypedAheadStayForTheModule) {
   Session session("xxN" "zq\0"s, {"DREVAV4.DAT"});
   session.settings.before_wait = [](headless::WaitControl& at) {
     if (at.wait() == kMenuWait) at.type_rest_ahead();

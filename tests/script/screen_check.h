@@ -18,7 +18,7 @@
 #include "console/screen.h"
 #include "console/strings.h"
 #include "headless/run.h"
-#include "script/program.h"
+#include "script/script.h"
 
 namespace script_test {
 

@@ -12,7 +12,7 @@
 
 #include "console/clock_random.h"
 #include "console/cp437.h"
-#include "script/program.h"
+#include "script/script.h"
 #include "tools/capture_main.h"
 #include "tests/tools/decoded_png.h"
 #include "tests/tools/tool_run.h"

@@ -4,7 +4,7 @@
 
 #include "headless/run.h"
 #include "raster/raster.h"
-#include "script/program.h"
+#include "script/script.h"
 #include "tools/icon.h"
 
 namespace tools {

@@ -14,7 +14,7 @@
 
 #include "raster/palette.h"
 #include "raster/raster.h"
-#include "script/program.h"
+#include "script/script.h"
 #include "tools/capture_main.h"
 #include "tests/tools/decoded_png.h"
 #include "tests/tools/tool_run.h"

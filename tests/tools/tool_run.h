@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "script/program.h"
+#include "script/script.h"
 #include "tools/capture_main.h"
 
 namespace tools {

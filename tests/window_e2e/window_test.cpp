@@ -18,7 +18,7 @@
 #include "headless/run.h"
 #include "raster/palette.h"
 #include "raster/raster.h"
-#include "script/program.h"
+#include "script/script.h"
 #include "tests/window_e2e/x_harness.h"
 
 namespace window_e2e {

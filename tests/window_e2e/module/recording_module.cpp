@@ -12,11 +12,11 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/text_output.h"
-#include "terminal/handoff.h"
+#include "host/hand_over.h"
 #include "terminal/terminal.h"
 
 int main() {
-  const std::optional<terminal::HandOff> handed = terminal::receive_hand_off();
+  const std::optional<host::HandOverRecord> handed = host::receive_hand_over();
   if (!handed) return 2;
   std::ofstream log("module.log");
   log << "pid " << getpid() << "\n";

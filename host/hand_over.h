@@ -16,13 +16,13 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 
-namespace terminal {
+namespace host {
 
 // The descriptor number through which the state is passed (an inherited,
 // unlinked memory file).
-inline constexpr int kHandOffDescriptor = 3;
+inline constexpr int kHandOverDescriptor = 3;
 // Environment variable naming that descriptor, set only for the started module.
-inline constexpr const char* kHandOffEnvironment = "DREVAKOSH_HANDOFF_FD";
+inline constexpr const char* kHandOverEnvironment = "DREVAKOSH_HANDOFF_FD";
 // The started module's data (the part of the module file after its code)
 // comes the same way: an unlinked memory file on this descriptor, named by
 // this variable, read from offset 0 to its end.
@@ -32,12 +32,12 @@ inline constexpr const char* kModuleDataEnvironment = "DREVAKOSH_MODULE_DATA_FD"
 // The most keys typed ahead that a hand-over carries: the queued keys and
 // the unread bytes together. Beyond it the newest are dropped, as a full
 // keyboard buffer takes no more; the reader takes every state within it.
-inline constexpr std::size_t kMaxHandOffKeys = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxHandOverKeys = std::size_t{1} << 20;
 // The longest background reply handed on; a longer one is no colour and is
 // left out.
-inline constexpr std::size_t kMaxHandOffBackgroundBytes = 4096;
+inline constexpr std::size_t kMaxHandOverBackgroundBytes = 4096;
 
-struct HandOff {
+struct HandOverRecord {
   console::Console console;
   console::KeyboardFlags flags;
   std::vector<std::uint8_t> queued_keys;     // decoded, lock state applied, oldest first
@@ -52,24 +52,24 @@ struct HandOff {
 
 // The state as bytes, in a small versioned format: "DKHO", the format
 // version, then every field with explicit sizes, little-endian.
-std::vector<std::uint8_t> encode_hand_off(const HandOff& state);
+std::vector<std::uint8_t> encode_hand_over(const HandOverRecord& state);
 // The state held in bytes, or nullopt when they are not exactly one state of
 // a known version with every field in range.
-std::optional<HandOff> decode_hand_off(std::span<const std::uint8_t> bytes);
+std::optional<HandOverRecord> decode_hand_over(std::span<const std::uint8_t> bytes);
 
 // Writes the state into the file on fd from its start and leaves the file
 // offset at 0 for the reader. Returns 0 or the errno of the failure.
-int write_hand_off(int fd, const HandOff& state);
+int write_hand_over(int fd, const HandOverRecord& state);
 // Reads a whole state from the start of the file on fd (from where it
 // stands if it cannot seek). nullopt when it cannot be read or is malformed.
-std::optional<HandOff> read_hand_off(int fd);
+std::optional<HandOverRecord> read_hand_over(int fd);
 
 // For a started module: the state handed over through the descriptor that
 // the environment names; the descriptor is closed. nullopt when the module
 // was not started by a hand-over or the state is unusable.
-std::optional<HandOff> receive_hand_off();
+std::optional<HandOverRecord> receive_hand_over();
 // For a started module: its data, likewise; the descriptor is closed.
 // nullopt when there is none or it cannot be read.
 std::optional<std::vector<std::uint8_t>> receive_module_data();
 
-}  // namespace terminal
+}  // namespace host

@@ -1,4 +1,4 @@
-#include "terminal/handoff.h"
+#include "host/hand_over.h"
 
 #include <stdlib.h>
 #include <sys/mman.h>
@@ -9,12 +9,12 @@
 #include <cstring>
 #include <random>
 
-namespace terminal {
+namespace host {
 namespace {
 
 // A state with something different from the defaults in every field.
-HandOff sample_state() {
-  HandOff state;
+HandOverRecord sample_state() {
+  HandOverRecord state;
   console::Console& c = state.console;
   for (int row = 1; row <= console::kRows; ++row) {
     for (int column = 1; column <= console::kColumns; ++column) {
@@ -45,7 +45,7 @@ HandOff sample_state() {
   return state;
 }
 
-void expect_same(const HandOff& a, const HandOff& b) {
+void expect_same(const HandOverRecord& a, const HandOverRecord& b) {
   EXPECT_TRUE(a.console == b.console);
   EXPECT_EQ(a.flags.value, b.flags.value);
   EXPECT_EQ(a.queued_keys, b.queued_keys);
@@ -63,31 +63,31 @@ void expect_same(const HandOff& a, const HandOff& b) {
   EXPECT_EQ(a.cursor_report_outstanding, b.cursor_report_outstanding);
 }
 
-TEST(HandOffFormat, RoundTripsEveryField) {
-  const HandOff state = sample_state();
-  const auto decoded = decode_hand_off(encode_hand_off(state));
+TEST(HandOverFormat, RoundTripsEveryField) {
+  const HandOverRecord state = sample_state();
+  const auto decoded = decode_hand_over(encode_hand_over(state));
   ASSERT_TRUE(decoded.has_value());
   expect_same(*decoded, state);
 
-  const HandOff empty;  // the defaults: no settings, nothing queued
-  const auto decoded_empty = decode_hand_off(encode_hand_off(empty));
+  const HandOverRecord empty;  // the defaults: no settings, nothing queued
+  const auto decoded_empty = decode_hand_over(encode_hand_over(empty));
   ASSERT_TRUE(decoded_empty.has_value());
   expect_same(*decoded_empty, empty);
 }
 
-TEST(HandOffFormat, EveryTruncationAndAnExtraByteAreRefused) {
-  const auto bytes = encode_hand_off(sample_state());
+TEST(HandOverFormat, EveryTruncationAndAnExtraByteAreRefused) {
+  const auto bytes = encode_hand_over(sample_state());
   for (std::size_t length = 0; length < bytes.size(); ++length) {
-    ASSERT_FALSE(decode_hand_off(std::span(bytes).first(length)).has_value()) << "cut to " << length;
+    ASSERT_FALSE(decode_hand_over(std::span(bytes).first(length)).has_value()) << "cut to " << length;
   }
   auto longer = bytes;
   longer.push_back(0);
-  EXPECT_FALSE(decode_hand_off(longer).has_value());
+  EXPECT_FALSE(decode_hand_over(longer).has_value());
 }
 
-TEST(HandOffFormat, FieldsOutOfRangeAreRefused) {
-  const HandOff state = sample_state();
-  const auto good = encode_hand_off(state);
+TEST(HandOverFormat, FieldsOutOfRangeAreRefused) {
+  const HandOverRecord state = sample_state();
+  const auto good = encode_hand_over(state);
   // Offsets into the format: magic 4, version 2, cells 4000, then the
   // console's attribute, border, row, column, bits.
   constexpr std::size_t kConsoleTail = 6 + 4000;
@@ -113,12 +113,12 @@ TEST(HandOffFormat, FieldsOutOfRangeAreRefused) {
       {"settings flag 2", settings_flag, 2},
       {"control characters of another layout", nccs, NCCS + 1},
   };
-  ASSERT_TRUE(decode_hand_off(good).has_value());
+  ASSERT_TRUE(decode_hand_over(good).has_value());
   for (const Case& c : cases) {
     auto bytes = good;
     ASSERT_LT(c.offset, bytes.size()) << c.name;
     bytes[c.offset] = c.value;
-    EXPECT_FALSE(decode_hand_off(bytes).has_value()) << c.name;
+    EXPECT_FALSE(decode_hand_over(bytes).has_value()) << c.name;
   }
 }
 
@@ -132,23 +132,23 @@ std::vector<std::uint8_t> numbered_keys(std::size_t count, std::uint8_t salt) {
 // The writer keeps to the reader's bound: what does not fit of the keys
 // typed ahead (queued keys first, then unread bytes, oldest first) is
 // dropped from the newest end, as a full keyboard buffer takes no more.
-TEST(HandOffFormat, KeysBeyondTheBoundAreDroppedNewestFirst) {
+TEST(HandOverFormat, KeysBeyondTheBoundAreDroppedNewestFirst) {
   struct Case {
     const char* name;
     std::size_t queued, unread;
     std::size_t kept_queued, kept_unread;
   };
   const Case cases[] = {
-      {"queued keys over the bound", kMaxHandOffKeys + 10, 3, kMaxHandOffKeys, 0},
-      {"queued keys just under it", kMaxHandOffKeys - 1, 3, kMaxHandOffKeys - 1, 1},
-      {"unread bytes over it", 5, kMaxHandOffKeys, 5, kMaxHandOffKeys - 5},
-      {"both exactly at it", kMaxHandOffKeys / 2, kMaxHandOffKeys / 2, kMaxHandOffKeys / 2, kMaxHandOffKeys / 2},
+      {"queued keys over the bound", kMaxHandOverKeys + 10, 3, kMaxHandOverKeys, 0},
+      {"queued keys just under it", kMaxHandOverKeys - 1, 3, kMaxHandOverKeys - 1, 1},
+      {"unread bytes over it", 5, kMaxHandOverKeys, 5, kMaxHandOverKeys - 5},
+      {"both exactly at it", kMaxHandOverKeys / 2, kMaxHandOverKeys / 2, kMaxHandOverKeys / 2, kMaxHandOverKeys / 2},
   };
   for (const Case& c : cases) {
-    HandOff state = sample_state();
+    HandOverRecord state = sample_state();
     state.queued_keys = numbered_keys(c.queued, 1);
     state.unread_bytes = numbered_keys(c.unread, 2);
-    const auto decoded = decode_hand_off(encode_hand_off(state));
+    const auto decoded = decode_hand_over(encode_hand_over(state));
     ASSERT_TRUE(decoded.has_value()) << c.name;
     EXPECT_EQ(decoded->queued_keys, numbered_keys(c.kept_queued, 1)) << c.name;
     EXPECT_EQ(decoded->unread_bytes, numbered_keys(c.kept_unread, 2)) << c.name;
@@ -157,30 +157,30 @@ TEST(HandOffFormat, KeysBeyondTheBoundAreDroppedNewestFirst) {
 
 // The largest state the writer makes is read back whole through a file; a
 // background reply too long to be a colour is not handed on.
-TEST(HandOffDescriptor, LargestStateReadsBack) {
-  HandOff state = sample_state();
-  state.queued_keys = numbered_keys(kMaxHandOffKeys - 3, 3);
+TEST(HandOverDescriptor, LargestStateReadsBack) {
+  HandOverRecord state = sample_state();
+  state.queued_keys = numbered_keys(kMaxHandOverKeys - 3, 3);
   state.unread_bytes = {0x1B, '[', 'B'};
-  state.original_background = std::string(kMaxHandOffBackgroundBytes, 'b');
-  const int fd = memfd_create("handoff-test", MFD_CLOEXEC);
+  state.original_background = std::string(kMaxHandOverBackgroundBytes, 'b');
+  const int fd = memfd_create("hand-over-test", MFD_CLOEXEC);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(write_hand_off(fd, state), 0);
-  const auto read_back = read_hand_off(fd);
+  ASSERT_EQ(write_hand_over(fd, state), 0);
+  const auto read_back = read_hand_over(fd);
   ASSERT_TRUE(read_back.has_value());
   expect_same(*read_back, state);
 
-  state.original_background = std::string(kMaxHandOffBackgroundBytes + 1, 'b');
-  ASSERT_EQ(write_hand_off(fd, state), 0);
-  const auto without_background = read_hand_off(fd);
+  state.original_background = std::string(kMaxHandOverBackgroundBytes + 1, 'b');
+  ASSERT_EQ(write_hand_over(fd, state), 0);
+  const auto without_background = read_hand_over(fd);
   close(fd);
   ASSERT_TRUE(without_background.has_value());
   EXPECT_EQ(without_background->original_background, "");
   EXPECT_EQ(without_background->queued_keys, state.queued_keys);
 }
 
-TEST(HandOffFormat, GarbageNeverDecodesAndNeverCrashes) {
+TEST(HandOverFormat, GarbageNeverDecodesAndNeverCrashes) {
   std::mt19937 generator(1234);
-  const auto good = encode_hand_off(sample_state());
+  const auto good = encode_hand_over(sample_state());
   for (int round = 0; round < 2000; ++round) {
     std::vector<std::uint8_t> bytes;
     if (round % 2 == 0) {
@@ -188,7 +188,7 @@ TEST(HandOffFormat, GarbageNeverDecodesAndNeverCrashes) {
       bytes.assign(good.begin(), good.begin() + 6);
       bytes.resize(6 + generator() % 5000);
       for (std::size_t i = 6; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(generator());
-      EXPECT_FALSE(decode_hand_off(bytes).has_value());
+      EXPECT_FALSE(decode_hand_over(bytes).has_value());
     } else {
       // A valid state with a few bytes flipped: it may or may not decode,
       // but a decoded state has its console in range.
@@ -196,7 +196,7 @@ TEST(HandOffFormat, GarbageNeverDecodesAndNeverCrashes) {
       for (int flips = 0; flips < 3; ++flips) {
         bytes[generator() % bytes.size()] ^= static_cast<std::uint8_t>(1 + generator() % 255);
       }
-      if (const auto decoded = decode_hand_off(bytes)) {
+      if (const auto decoded = decode_hand_over(bytes)) {
         EXPECT_LE(decoded->console.border_colour(), 15);
         EXPECT_GE(decoded->console.cursor().row, 1);
         EXPECT_LE(decoded->console.cursor().row, 25);
@@ -209,7 +209,7 @@ TEST(HandOffFormat, GarbageNeverDecodesAndNeverCrashes) {
 
 class MemoryFile {
  public:
-  MemoryFile() : fd_(memfd_create("handoff-test", MFD_CLOEXEC)) {}
+  MemoryFile() : fd_(memfd_create("hand-over-test", MFD_CLOEXEC)) {}
   ~MemoryFile() {
     if (fd_ >= 0) close(fd_);
   }
@@ -220,17 +220,17 @@ class MemoryFile {
   int fd_;
 };
 
-TEST(HandOffDescriptor, WrittenStateReadsBackFromTheStart) {
+TEST(HandOverDescriptor, WrittenStateReadsBackFromTheStart) {
   MemoryFile file;
   ASSERT_GE(file.fd(), 0);
   // A longer state first: the shorter one written after it must not keep its tail.
-  HandOff longer = sample_state();
+  HandOverRecord longer = sample_state();
   longer.queued_keys.assign(10000, 'x');
-  ASSERT_EQ(write_hand_off(file.fd(), longer), 0);
-  const HandOff state = sample_state();
-  ASSERT_EQ(write_hand_off(file.fd(), state), 0);
+  ASSERT_EQ(write_hand_over(file.fd(), longer), 0);
+  const HandOverRecord state = sample_state();
+  ASSERT_EQ(write_hand_over(file.fd(), state), 0);
   EXPECT_EQ(lseek(file.fd(), 0, SEEK_CUR), 0);
-  const auto read_back = read_hand_off(file.fd());
+  const auto read_back = read_hand_over(file.fd());
   ASSERT_TRUE(read_back.has_value());
   expect_same(*read_back, state);
 
@@ -238,20 +238,20 @@ TEST(HandOffDescriptor, WrittenStateReadsBackFromTheStart) {
   const char garbage[] = "DKHO\x01\x00 not a state";
   ASSERT_EQ(ftruncate(file.fd(), 0), 0);
   ASSERT_EQ(pwrite(file.fd(), garbage, sizeof garbage, 0), static_cast<ssize_t>(sizeof garbage));
-  EXPECT_FALSE(read_hand_off(file.fd()).has_value());
-  EXPECT_FALSE(read_hand_off(-1).has_value());
+  EXPECT_FALSE(read_hand_over(file.fd()).has_value());
+  EXPECT_FALSE(read_hand_over(-1).has_value());
 }
 
-TEST(HandOffDescriptor, ModuleReceivesStateAndDataNamedByTheEnvironment) {
+TEST(HandOverDescriptor, ModuleReceivesStateAndDataNamedByTheEnvironment) {
   MemoryFile state_file;
   MemoryFile data_file;
-  ASSERT_EQ(write_hand_off(state_file.fd(), sample_state()), 0);
+  ASSERT_EQ(write_hand_over(state_file.fd(), sample_state()), 0);
   const std::uint8_t data[] = {1, 2, 3, 0, 255};
   ASSERT_EQ(write(data_file.fd(), data, sizeof data), static_cast<ssize_t>(sizeof data));
 
-  setenv(kHandOffEnvironment, std::to_string(state_file.fd()).c_str(), 1);
+  setenv(kHandOverEnvironment, std::to_string(state_file.fd()).c_str(), 1);
   setenv(kModuleDataEnvironment, std::to_string(data_file.fd()).c_str(), 1);
-  const auto state = receive_hand_off();
+  const auto state = receive_hand_over();
   const auto module_data = receive_module_data();
   state_file.release();  // closed by the receivers
   data_file.release();
@@ -260,16 +260,16 @@ TEST(HandOffDescriptor, ModuleReceivesStateAndDataNamedByTheEnvironment) {
   ASSERT_TRUE(module_data.has_value());
   EXPECT_EQ(*module_data, std::vector<std::uint8_t>(std::begin(data), std::end(data)));
   // Taken once: the variables are gone afterwards.
-  EXPECT_EQ(getenv(kHandOffEnvironment), nullptr);
-  EXPECT_FALSE(receive_hand_off().has_value());
+  EXPECT_EQ(getenv(kHandOverEnvironment), nullptr);
+  EXPECT_FALSE(receive_hand_over().has_value());
   EXPECT_FALSE(receive_module_data().has_value());
 
   for (const char* bad : {"", "3x", "-1", "99999999999"}) {
-    setenv(kHandOffEnvironment, bad, 1);
-    EXPECT_FALSE(receive_hand_off().has_value()) << bad;
+    setenv(kHandOverEnvironment, bad, 1);
+    EXPECT_FALSE(receive_hand_over().has_value()) << bad;
   }
-  unsetenv(kHandOffEnvironment);
+  unsetenv(kHandOverEnvironment);
 }
 
 }  // namespace
-}  // namespace terminal
+}  // namespace host

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "console/module_format.h"
-#include "console/program.h"
-#include "terminal/handoff.h"
+#include "console/program_control.h"
+#include "host/hand_over.h"
 
-namespace terminal {
+namespace host {
 
 // The code of a file error for the errno of a failed open, read or start.
 // ENOENT is "file not found" here; the loader itself tells a missing
@@ -20,16 +20,16 @@ namespace terminal {
 int file_error_code(int error_number);
 
 // The terminal's side of a hand-over.
-class HandOffSource {
+class HandOverSource {
  public:
-  virtual ~HandOffSource() = default;
+  virtual ~HandOverSource() = default;
   // Shows the final frame and returns the terminal part of the hand-over:
   // original settings, original background, unread bytes, the queries still
   // unanswered, and in queued_keys the keys typed since the keyboard last
   // took any, as typed (before the lock state), an Esc the decoder held
   // among them. The session must stay usable afterwards: if the module then
   // fails to start, the error is reported on it.
-  virtual HandOff prepare_hand_off() = 0;
+  virtual HandOverRecord prepare_hand_over() = 0;
 };
 
 class ExecLoader : public console::ModuleLoader {
@@ -44,16 +44,16 @@ class ExecLoader : public console::ModuleLoader {
     std::uint64_t memory_limit = 0;
   };
 
-  explicit ExecLoader(HandOffSource& terminal) : ExecLoader(terminal, Options{}) {}
-  ExecLoader(HandOffSource& terminal, Options options) : terminal_(&terminal), options_(options) {}
+  explicit ExecLoader(HandOverSource& terminal) : ExecLoader(terminal, Options{}) {}
+  ExecLoader(HandOverSource& terminal, Options options) : terminal_(&terminal), options_(options) {}
 
   // Opens and checks the module named by path, then replaces the process
   // with its code. Comes back only by raising RuntimeError with the code of
   // what went wrong (the module file is closed by then).
-  void chain(const std::string& path, const console::HandOverState& state) override;
+  void hand_over(const std::string& path, const console::HandOverState& state) override;
 
  private:
-  HandOffSource* terminal_;
+  HandOverSource* terminal_;
   Options options_;
 };
 
@@ -63,4 +63,4 @@ class ExecLoader : public console::ModuleLoader {
 // leaves out the page cache that the kernel gives back when needed.)
 std::uint64_t default_module_memory_limit();
 
-}  // namespace terminal
+}  // namespace host

@@ -1,4 +1,4 @@
-#include "terminal/startup_checks.h"
+#include "host/startup_checks.h"
 
 #include <sys/utsname.h>
 
@@ -9,7 +9,7 @@
 #include "console/screen.h"
 #include "console/strings.h"
 
-namespace terminal {
+namespace host {
 
 namespace {
 
@@ -53,4 +53,4 @@ std::optional<std::string> startup_refusal() {
   return std::nullopt;
 }
 
-}  // namespace terminal
+}  // namespace host

@@ -61,7 +61,7 @@ class ModuleLoader {
   virtual ~ModuleLoader() = default;
   // Opens and checks the module file named by path and starts it; it comes
   // back only by raising RuntimeError with the code of what went wrong.
-  virtual void chain(const std::string& path, const HandOverState& state) = 0;
+  virtual void hand_over(const std::string& path, const HandOverState& state) = 0;
 };
 
 // The file a hand-over opens: the name cut to 256 bytes, with ".KVT"

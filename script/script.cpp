@@ -1,4 +1,4 @@
-#include "script/program.h"
+#include "script/script.h"
 
 #include "script/screens.h"
 

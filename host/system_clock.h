@@ -3,11 +3,11 @@
 
 #include "console/clock_random.h"
 
-namespace terminal {
+namespace host {
 
 class SystemClock : public console::Clock {
  public:
   std::uint32_t ticks_since_midnight() override;
 };
 
-}  // namespace terminal
+}  // namespace host

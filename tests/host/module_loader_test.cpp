@@ -1,4 +1,4 @@
-#include "terminal/module_loader.h"
+#include "host/module_loader.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -23,10 +23,10 @@
 
 #include "console/errors.h"
 #include "console/module_format.h"
-#include "console/program.h"
-#include "terminal/handoff.h"
+#include "console/program_control.h"
+#include "host/hand_over.h"
 
-namespace terminal {
+namespace host {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -52,11 +52,11 @@ int count_open_descriptors() {
 const bool probe_ran = [] {
   const char* report = std::getenv(kProbeReport);
   if (report == nullptr) return false;
-  const bool state_descriptor_open = fcntl(kHandOffDescriptor, F_GETFD) >= 0;
+  const bool state_descriptor_open = fcntl(kHandOverDescriptor, F_GETFD) >= 0;
   struct sigaction pipe_action {};
   sigaction(SIGPIPE, nullptr, &pipe_action);
   const bool pipe_signal_default = pipe_action.sa_handler == SIG_DFL;
-  const auto state = receive_hand_off();
+  const auto state = receive_hand_over();
   const auto data = receive_module_data();
   // Neither the module file nor any memory file (the code, or one of the
   // running program's) came along; both hand-over descriptors are closed.
@@ -72,7 +72,7 @@ const bool probe_ran = [] {
     closedir(fds);
   }
   std::ofstream out(report, std::ios::binary);
-  const Bytes encoded = state ? encode_hand_off(*state) : Bytes{};
+  const Bytes encoded = state ? encode_hand_over(*state) : Bytes{};
   out << (state_descriptor_open ? 1 : 0) << ' ' << (pipe_signal_default ? 1 : 0) << ' ' << leftover << ' ' << encoded.size() << ' '
       << (data ? data->size() : 0) << '\n';
   out.write(reinterpret_cast<const char*>(encoded.data()), static_cast<std::streamsize>(encoded.size()));
@@ -81,13 +81,13 @@ const bool probe_ran = [] {
   std::_Exit(kProbeExitStatus);
 }();
 
-class FakeTerminal : public HandOffSource {
+class FakeTerminal : public HandOverSource {
  public:
-  HandOff prepare_hand_off() override {
+  HandOverRecord prepare_hand_over() override {
     ++calls;
     return part;
   }
-  HandOff part;
+  HandOverRecord part;
   int calls = 0;
 };
 
@@ -132,19 +132,19 @@ class ModuleLoaderTest : public ::testing::Test {
 
   // The code the hand-over raised, with the open descriptors checked to be
   // the same before and after. 0 if it came back without raising.
-  int chain_code(const std::string& name, ExecLoader::Options o) {
+  int hand_over_code(const std::string& name, ExecLoader::Options o) {
     ExecLoader loader(terminal_, o);
     const int before = count_open_descriptors();
     int code = 0;
     try {
-      loader.chain(name, state());
+      loader.hand_over(name, state());
     } catch (const console::RuntimeError& error) {
       code = error.code();
     }
     EXPECT_EQ(count_open_descriptors(), before) << name << ": a descriptor was left open";
     return code;
   }
-  int chain_code(const std::string& name) { return chain_code(name, options()); }
+  int hand_over_code(const std::string& name) { return hand_over_code(name, options()); }
 
   console::HandOverState state() const { return {console_, flags_, keys_}; }
 
@@ -193,9 +193,9 @@ TEST_F(ModuleLoaderTest, DefaultExtensionPicksTheFileOpened) {
     const std::string file = console::module_file_name(
         std::span(reinterpret_cast<const std::uint8_t*>(c.name.data()), c.name.size()));
     EXPECT_EQ(file, c.opened);
-    EXPECT_EQ(chain_code(file), 53) << c.name;
+    EXPECT_EQ(hand_over_code(file), 53) << c.name;
     write_file(c.opened, {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'u', 'l', 'e'});
-    EXPECT_EQ(chain_code(file), 206) << c.name;
+    EXPECT_EQ(hand_over_code(file), 206) << c.name;
   }
   EXPECT_EQ(terminal_.calls, 0);
 }
@@ -223,21 +223,21 @@ TEST_F(ModuleLoaderTest, FilesThatCannotBeOpenedOrRead) {
       {"DANGLING.DAT", 53},
       {std::string(300, 'N') + ".DAT", 76},
   };
-  for (const Case& c : cases) EXPECT_EQ(chain_code(c.name), c.code) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(hand_over_code(c.name), c.code) << c.name;
 
   // Permissions do not hold back root; the rule is covered by the table above.
   if (geteuid() != 0) {
     write_file("LOCKED.DAT", {1, 2, 3});
     ASSERT_EQ(chmod(path("LOCKED.DAT").c_str(), 0), 0);
-    EXPECT_EQ(chain_code("LOCKED.DAT"), 75);
+    EXPECT_EQ(hand_over_code("LOCKED.DAT"), 75);
   }
   EXPECT_EQ(terminal_.calls, 0);
 }
 
 TEST_F(ModuleLoaderTest, AbsolutePathsIgnoreTheDirectory) {
-  EXPECT_EQ(chain_code(path("NODIR/X.DAT"), ExecLoader::Options{}), 76);
+  EXPECT_EQ(hand_over_code(path("NODIR/X.DAT"), ExecLoader::Options{}), 76);
   write_file("X.DAT", {});
-  EXPECT_EQ(chain_code(path("X.DAT"), ExecLoader::Options{}), 206);
+  EXPECT_EQ(hand_over_code(path("X.DAT"), ExecLoader::Options{}), 206);
 }
 
 // Each check of the header through a real file; every file has exactly one
@@ -285,7 +285,7 @@ TEST_F(ModuleLoaderTest, HeaderChecksThroughFiles) {
     ExecLoader::Options o = options();
     o.coprocessor_present = c.coprocessor;
     o.memory_limit = c.memory_limit;
-    EXPECT_EQ(chain_code("MODULE.DAT", o), c.code) << c.name;
+    EXPECT_EQ(hand_over_code("MODULE.DAT", o), c.code) << c.name;
   }
   EXPECT_EQ(terminal_.calls, 0);
 }
@@ -297,14 +297,14 @@ TEST_F(ModuleLoaderTest, ModuleThatCannotStartIsReported) {
   write_file("OTHER", {'x'});
   const int kept = open(path("OTHER").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(kept, 0);
-  const bool moved = kept != kHandOffDescriptor;
+  const bool moved = kept != kHandOverDescriptor;
   if (moved) {
-    ASSERT_EQ(dup2(kept, kHandOffDescriptor), kHandOffDescriptor);
-    ASSERT_EQ(fcntl(kHandOffDescriptor, F_SETFD, FD_CLOEXEC), 0);
+    ASSERT_EQ(dup2(kept, kHandOverDescriptor), kHandOverDescriptor);
+    ASSERT_EQ(fcntl(kHandOverDescriptor, F_SETFD, FD_CLOEXEC), 0);
     close(kept);
   }
   struct stat before;
-  ASSERT_EQ(fstat(kHandOffDescriptor, &before), 0);
+  ASSERT_EQ(fstat(kHandOverDescriptor, &before), 0);
   const bool data_descriptor_was_open = fcntl(kModuleDataDescriptor, F_GETFD) >= 0;
 
   struct sigaction ignore {};
@@ -316,20 +316,20 @@ TEST_F(ModuleLoaderTest, ModuleThatCannotStartIsReported) {
   for (const Bytes& code : {not_an_image, Bytes{}}) {
     write_file("MODULE.DAT", module_bytes(console::make_module_header(static_cast<std::uint32_t>(code.size()), 3),
                                           code, {1, 2, 3}));
-    EXPECT_EQ(chain_code("MODULE.DAT"), 51) << code.size() << " bytes of code";
+    EXPECT_EQ(hand_over_code("MODULE.DAT"), 51) << code.size() << " bytes of code";
   }
   EXPECT_EQ(terminal_.calls, 2);
 
   struct stat after;
-  ASSERT_EQ(fstat(kHandOffDescriptor, &after), 0);
+  ASSERT_EQ(fstat(kHandOverDescriptor, &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(fcntl(kHandOffDescriptor, F_GETFD), FD_CLOEXEC);
+  EXPECT_EQ(fcntl(kHandOverDescriptor, F_GETFD), FD_CLOEXEC);
   EXPECT_EQ(fcntl(kModuleDataDescriptor, F_GETFD) >= 0, data_descriptor_was_open);
-  EXPECT_EQ(std::getenv(kHandOffEnvironment), nullptr);
+  EXPECT_EQ(std::getenv(kHandOverEnvironment), nullptr);
   struct sigaction pipe_after {};
   sigaction(SIGPIPE, &pipe_before, &pipe_after);
   EXPECT_EQ(pipe_after.sa_handler, SIG_IGN);
-  close(kHandOffDescriptor);
+  close(kHandOverDescriptor);
 }
 
 Bytes read_binary(const std::string& file) {
@@ -372,7 +372,7 @@ TEST_F(ModuleLoaderTest, HandsOverToAStartedModule) {
     signal(SIGPIPE, SIG_IGN);  // as the terminal session has it
     ExecLoader loader(terminal_, options());
     try {
-      loader.chain("DREVAV4.DAT", state());
+      loader.hand_over("DREVAV4.DAT", state());
     } catch (const console::RuntimeError& error) {
       std::_Exit(error.code() % 40);  // never the probe's status
     }
@@ -397,7 +397,7 @@ TEST_F(ModuleLoaderTest, HandsOverToAStartedModule) {
   ASSERT_TRUE(in.good());
   EXPECT_EQ(received_data, data);
 
-  const auto got = decode_hand_off(received_state);
+  const auto got = decode_hand_over(received_state);
   ASSERT_TRUE(got.has_value());
   EXPECT_TRUE(got->console == console_);
   EXPECT_EQ(got->console.at(25, 80), (console::Cell{0xDB, 0x9E}));
@@ -413,4 +413,4 @@ TEST_F(ModuleLoaderTest, HandsOverToAStartedModule) {
 }
 
 }  // namespace
-}  // namespace terminal
+}  // namespace host

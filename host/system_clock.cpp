@@ -1,9 +1,9 @@
-#include "terminal/system_clock.h"
+#include "host/system_clock.h"
 
 #include <chrono>
 #include <ctime>
 
-namespace terminal {
+namespace host {
 
 std::uint32_t SystemClock::ticks_since_midnight() {
   const auto now = std::chrono::system_clock::now();
@@ -16,4 +16,4 @@ std::uint32_t SystemClock::ticks_since_midnight() {
   return console::ticks_at(since_midnight);
 }
 
-}  // namespace terminal
+}  // namespace host

@@ -1,4 +1,4 @@
-#include "terminal/handoff.h"
+#include "host/hand_over.h"
 
 #include <errno.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <limits>
 
-namespace terminal {
+namespace host {
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr std::uint16_t kFormatVersion = 2;
 // The largest state: the keys and the background at their bounds, the
 // cells, and the fixed fields (well under 1 KiB).
 constexpr std::size_t kMaxStateBytes =
-    kMaxHandOffKeys + kMaxHandOffBackgroundBytes + 2 * console::kRows * console::kColumns + 1024;
+    kMaxHandOverKeys + kMaxHandOverBackgroundBytes + 2 * console::kRows * console::kColumns + 1024;
 
 constexpr std::uint8_t kScrollPendingBit = 1;
 constexpr std::uint8_t kCursorVisibleBit = 2;
@@ -93,7 +93,7 @@ class Reader {
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_hand_off(const HandOff& state) {
+std::vector<std::uint8_t> encode_hand_over(const HandOverRecord& state) {
   Writer w;
   w.raw(kMagic, sizeof kMagic);
   w.u16(kFormatVersion);
@@ -110,10 +110,10 @@ std::vector<std::uint8_t> encode_hand_off(const HandOff& state) {
   w.u8(static_cast<std::uint8_t>((c.scroll_pending() ? kScrollPendingBit : 0) |
                                  (c.cursor_visible() ? kCursorVisibleBit : 0)));
 
-  // The keys in the order typed, the oldest kMaxHandOffKeys of them.
+  // The keys in the order typed, the oldest kMaxHandOverKeys of them.
   w.u8(state.flags.value);
-  const std::size_t queued = std::min(state.queued_keys.size(), kMaxHandOffKeys);
-  const std::size_t unread = std::min(state.unread_bytes.size(), kMaxHandOffKeys - queued);
+  const std::size_t queued = std::min(state.queued_keys.size(), kMaxHandOverKeys);
+  const std::size_t unread = std::min(state.unread_bytes.size(), kMaxHandOverKeys - queued);
   w.counted(std::span(state.queued_keys).first(queued));
   w.counted(std::span(state.unread_bytes).first(unread));
 
@@ -129,19 +129,19 @@ std::vector<std::uint8_t> encode_hand_off(const HandOff& state) {
   w.u32(static_cast<std::uint32_t>(cfgetispeed(&t)));
   w.u32(static_cast<std::uint32_t>(cfgetospeed(&t)));
 
-  const bool background_fits = state.original_background.size() <= kMaxHandOffBackgroundBytes;
+  const bool background_fits = state.original_background.size() <= kMaxHandOverBackgroundBytes;
   w.counted(background_fits ? std::string_view(state.original_background) : std::string_view());
   w.u8(state.cursor_report_outstanding ? 1 : 0);
   return w.take();
 }
 
-std::optional<HandOff> decode_hand_off(std::span<const std::uint8_t> bytes) {
+std::optional<HandOverRecord> decode_hand_over(std::span<const std::uint8_t> bytes) {
   Reader r(bytes);
   const auto magic = r.take(sizeof kMagic);
   if (!r.ok() || std::memcmp(magic.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
   if (r.u16() != kFormatVersion) return std::nullopt;
 
-  HandOff state;
+  HandOverRecord state;
   console::Console& c = state.console;
   const auto cells = r.take(2 * console::kRows * console::kColumns);
   if (!r.ok()) return std::nullopt;
@@ -166,9 +166,9 @@ std::optional<HandOff> decode_hand_off(std::span<const std::uint8_t> bytes) {
   c.set_cursor_visible((bits & kCursorVisibleBit) != 0);
 
   state.flags.value = r.u8();
-  const auto queued = r.counted(kMaxHandOffKeys);
+  const auto queued = r.counted(kMaxHandOverKeys);
   state.queued_keys.assign(queued.begin(), queued.end());
-  const auto unread = r.counted(kMaxHandOffKeys - queued.size());
+  const auto unread = r.counted(kMaxHandOverKeys - queued.size());
   state.unread_bytes.assign(unread.begin(), unread.end());
 
   const std::uint8_t have_settings = r.u8();
@@ -194,7 +194,7 @@ std::optional<HandOff> decode_hand_off(std::span<const std::uint8_t> bytes) {
   t.c_cflag = control_flags;
   t.c_lflag = local_flags;
 
-  const auto background = r.counted(kMaxHandOffBackgroundBytes);
+  const auto background = r.counted(kMaxHandOverBackgroundBytes);
   state.original_background.assign(background.begin(), background.end());
   const std::uint8_t outstanding = r.u8();
   if (outstanding > 1) r.fail();
@@ -203,8 +203,8 @@ std::optional<HandOff> decode_hand_off(std::span<const std::uint8_t> bytes) {
   return state;
 }
 
-int write_hand_off(int fd, const HandOff& state) {
-  const std::vector<std::uint8_t> bytes = encode_hand_off(state);
+int write_hand_over(int fd, const HandOverRecord& state) {
+  const std::vector<std::uint8_t> bytes = encode_hand_over(state);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
@@ -251,18 +251,18 @@ int descriptor_from_environment(const char* name) {
 
 }  // namespace
 
-std::optional<HandOff> read_hand_off(int fd) {
+std::optional<HandOverRecord> read_hand_over(int fd) {
   const auto bytes = read_all(fd, kMaxStateBytes);
   if (!bytes) return std::nullopt;
-  return decode_hand_off(*bytes);
+  return decode_hand_over(*bytes);
 }
 
-std::optional<HandOff> receive_hand_off() {
-  const int fd = descriptor_from_environment(kHandOffEnvironment);
+std::optional<HandOverRecord> receive_hand_over() {
+  const int fd = descriptor_from_environment(kHandOverEnvironment);
   if (fd < 0) return std::nullopt;
   // Nothing this module starts may take the number for a hand-over.
-  unsetenv(kHandOffEnvironment);
-  auto state = read_hand_off(fd);
+  unsetenv(kHandOverEnvironment);
+  auto state = read_hand_over(fd);
   close(fd);
   return state;
 }
@@ -276,4 +276,4 @@ std::optional<std::vector<std::uint8_t>> receive_module_data() {
   return data;
 }
 
-}  // namespace terminal
+}  // namespace host

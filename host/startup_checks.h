@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-namespace terminal {
+namespace host {
 
 // The refusal message of the first check that fails, or nothing.
 std::optional<std::string> startup_refusal();
 
-}  // namespace terminal
+}  // namespace host

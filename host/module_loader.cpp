@@ -1,4 +1,4 @@
-#include "terminal/module_loader.h"
+#include "host/module_loader.h"
 
 #include <errno.h>
 #include <signal.h>
@@ -20,7 +20,7 @@
 
 extern char** environ;
 
-namespace terminal {
+namespace host {
 
 int file_error_code(int error_number) {
   switch (error_number) {
@@ -191,7 +191,7 @@ void copy_into(int file, off_t offset, std::uint64_t size, int memory) {
 // The environment of the running program with the hand-over's variables
 // set to the descriptors they name.
 std::vector<std::string> module_environment() {
-  const std::string state_entry = std::string(kHandOffEnvironment) + "=";
+  const std::string state_entry = std::string(kHandOverEnvironment) + "=";
   const std::string data_entry = std::string(kModuleDataEnvironment) + "=";
   std::vector<std::string> entries;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
@@ -199,7 +199,7 @@ std::vector<std::string> module_environment() {
     if (e.starts_with(state_entry) || e.starts_with(data_entry)) continue;
     entries.emplace_back(e);
   }
-  entries.push_back(state_entry + std::to_string(kHandOffDescriptor));
+  entries.push_back(state_entry + std::to_string(kHandOverDescriptor));
   entries.push_back(data_entry + std::to_string(kModuleDataDescriptor));
   return entries;
 }
@@ -248,7 +248,7 @@ class PlacedDescriptor {
 // state and the data on their descriptors. Returns only on failure, with
 // the errno of the failed start; the descriptors are as they were.
 int start_module(UniqueFd& code, int state, int data, const std::string& name) {
-  PlacedDescriptor placed_state(state, kHandOffDescriptor);
+  PlacedDescriptor placed_state(state, kHandOverDescriptor);
   PlacedDescriptor placed_data(data, kModuleDataDescriptor);
   std::vector<std::string> environment = module_environment();
   std::vector<char*> envp;
@@ -309,7 +309,7 @@ std::uint64_t default_module_memory_limit() {
   return limit;
 }
 
-void ExecLoader::chain(const std::string& path, const console::HandOverState& state) {
+void ExecLoader::hand_over(const std::string& path, const console::HandOverState& state) {
   // The name is opened as written. A backslash is an ordinary byte of a
   // Linux file name: it counts only for the default extension and is not
   // turned into a directory separator. The name ends at a NUL byte, as any
@@ -357,12 +357,12 @@ void ExecLoader::chain(const std::string& path, const console::HandOverState& st
             data.get());
   file.reset();
 
-  HandOff hand_off = terminal_->prepare_hand_off();
-  hand_off.console = state.console;
-  hand_off.flags = state.flags;
-  hand_off.queued_keys = keys_to_hand_on(state, hand_off.queued_keys);
-  UniqueFd state_file = memory_file("drevakosh-handoff");
-  if (const int error_number = write_hand_off(state_file.get(), hand_off); error_number != 0) {
+  HandOverRecord hand_over = terminal_->prepare_hand_over();
+  hand_over.console = state.console;
+  hand_over.flags = state.flags;
+  hand_over.queued_keys = keys_to_hand_on(state, hand_over.queued_keys);
+  UniqueFd state_file = memory_file("drevakosh-hand-over");
+  if (const int error_number = write_hand_over(state_file.get(), hand_over); error_number != 0) {
     raise_error(memory_error_code(error_number));
   }
 
@@ -373,4 +373,4 @@ void ExecLoader::chain(const std::string& path, const console::HandOverState& st
   raise_error(file_error_code(error_number));
 }
 
-}  // namespace terminal
+}  // namespace host

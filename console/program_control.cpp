@@ -1,4 +1,4 @@
-#include "console/program.h"
+#include "console/program_control.h"
 
 #include <cmath>
 #include <string>

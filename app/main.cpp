@@ -4,8 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/program_control.h"
-#include "console/runtime.h"
+#include "console/run_program.h"
 #include "host/module_loader.h"
 #include "host/startup_checks.h"
 #include "host/system_clock.h"
@@ -89,17 +88,8 @@ int main(int argc, char** argv) {
 
   host::SystemClock clock;
   host::ExecLoader loader(*terminal);
-  console::Runtime rt(*terminal, clock, loader);
-  console::take_over(rt.console(), terminal->display_cursor());
-  terminal->attach(rt.console());
-  rt.start_program();
-
-  try {
-    script::run(rt);
-  } catch (const console::ProgramEnd&) {
-  } catch (const console::RuntimeError& e) {
-    console::write_error_report(rt.console(), e);
-  }
-  terminal->restore();
+  console::RunSettings settings;
+  settings.start.display_cursor = terminal->display_cursor();
+  console::run_program({*terminal, clock, loader}, script::run, settings);
   return 0;
 }

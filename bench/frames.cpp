@@ -52,7 +52,7 @@ std::vector<console::Console> full_run_frames() {
       ending = "the script returned";
       break;
     case headless::Ending::kProgramEnd:
-    case headless::Ending::kKeysRanOut:
+    case headless::Ending::kInputEnded:
       ending = "the program ended after " + std::to_string(run.waits_reached) + " key waits";
       break;
   }

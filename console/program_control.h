@@ -64,6 +64,14 @@ class ModuleLoader {
   virtual void hand_over(const std::string& path, const HandOverState& state) = 0;
 };
 
+// Thrown by a loader whose display goes on after the next module (a window
+// shows the module's screen; a headless run only records where it would
+// have gone): the hand-over took place, and the module ended with status.
+struct HandedOver {
+  std::string path;
+  int status = 0;
+};
+
 // The file a hand-over opens: the name cut to 256 bytes, with ".KVT"
 // appended unless a full stop stands among its last four bytes (a
 // backslash ends the look-back).

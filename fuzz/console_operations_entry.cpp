@@ -504,7 +504,7 @@ class Run {
         const std::size_t used_with_name = console::StringSpace::used();
         try {
           rt_.chain_to(file_name);
-        } catch (const headless::HandedOver& handed) {
+        } catch (const console::HandedOver& handed) {
           if (handed.path != "DREVAV4.DAT") return last_ + " handed over to " + handed.path;
           return {};
         } catch (const RuntimeError& e) {

@@ -18,94 +18,63 @@ const console::Console* RunResult::at_wait(int wait) const {
 
 namespace {
 
-// Hands out the listed keys; in the form as read, each is typed so that
-// the keyboard's lock state turns it back into the code listed.
-class ListedKeys : public console::KeySource {
+// No display: nothing is shown, and no key is ever typed beyond the list.
+class NoDisplay : public console::Display {
  public:
-  ListedKeys(headless::ScriptedKeys& keys, KeyForm form) : keys_(&keys), form_(form) {}
-  void attach(const console::Keyboard& keyboard) { keyboard_ = &keyboard; }
-
-  bool wait_for_keys(std::vector<std::uint8_t>& keys) override {
-    const std::size_t first = keys.size();
-    if (!keys_->wait_for_keys(keys)) {
-      ran_out_ = true;
-      return false;
-    }
-    if (form_ == KeyForm::kAsRead) {
-      const bool caps_lock = keyboard_ != nullptr && keyboard_->flags().caps_lock();
-      for (std::size_t i = first; i < keys.size(); ++i) keys[i] = key_as_typed(keys[i], caps_lock);
-    }
-    return true;
-  }
-  bool ran_out() const { return ran_out_; }
-
- private:
-  headless::ScriptedKeys* keys_;
-  KeyForm form_;
-  const console::Keyboard* keyboard_ = nullptr;
-  bool ran_out_ = false;
+  void show(const console::Console&, console::BlinkPhase) override {}
+  Wake wait(std::vector<std::uint8_t>&, std::optional<std::chrono::microseconds>) override { return Wake::kEnded; }
+  bool blinks_by_phase() const override { return false; }
 };
 
 class Control : public WaitControl {
  public:
-  Control(const console::Runtime& rt, ScriptedKeys& keys, FixedClock& clock) : rt_(&rt), keys_(&keys), clock_(&clock) {}
-  int wait() const override { return keys_->waits(); }
+  Control(console::ListedKeys& keys, FixedClock& clock) : keys_(&keys), clock_(&clock) {}
+  void at(int wait, const console::Runtime& rt) {
+    wait_ = wait;
+    rt_ = &rt;
+  }
+  int wait() const override { return wait_; }
   const console::Runtime& runtime() const override { return *rt_; }
   void set_ticks(std::uint32_t ticks) override { clock_->ticks = ticks; }
-  void type_rest_ahead() override { keys_->all_at_once = true; }
+  void type_rest_ahead() override { keys_->type_rest_ahead(); }
 
  private:
-  const console::Runtime* rt_;
-  ScriptedKeys* keys_;
+  console::ListedKeys* keys_;
   FixedClock* clock_;
+  int wait_ = 0;
+  const console::Runtime* rt_ = nullptr;
 };
 
 }  // namespace
 
 RunResult run_headless(const Script& script, const RunSettings& settings) {
-  headless::ScriptedKeys scripted(settings.keys);
-  scripted.all_at_once = settings.typed_ahead;
-  ListedKeys keys(scripted, settings.key_form);
-  headless::FixedClock clock(settings.ticks);
-  headless::RecordingLoader loader(settings.present_files);
-  console::Runtime rt(keys, clock, loader);
-  keys.attach(rt.keyboard());
-  rt.set_keyboard_flags(settings.keyboard_flags);
-  Control control(rt, scripted, clock);
+  console::ListedKeys keys(settings.keys, settings.key_form);
+  if (settings.typed_ahead) keys.type_rest_ahead();
+  NoDisplay display;
+  FixedClock clock(settings.ticks);
+  RecordingLoader loader(settings.present_files);
+  Control control(keys, clock);
 
   RunResult result;
-  scripted.on_wait = [&] {
-    result.waits_reached = scripted.waits();
-    if (settings.keep_wait && settings.keep_wait(scripted.waits())) {
-      result.waits.push_back(WaitScreen{scripted.waits(), rt.console()});
-    }
+  console::RunSettings run;
+  run.start.keyboard_flags = settings.keyboard_flags;
+  run.listed = &keys;
+  run.at_wait = [&](int wait, const console::Runtime& rt) {
+    if (settings.keep_wait && settings.keep_wait(wait)) result.waits.push_back(WaitScreen{wait, rt.console()});
+    control.at(wait, rt);
     if (settings.before_wait) settings.before_wait(control);
   };
+  const console::ProgramResult ended = console::run_program({display, clock, loader}, script, run);
 
-  // The display's restore when the program ends: the border goes back to
-  // black; the cells stay as they are.
-  bool restore_display = true;
-  try {
-    script(rt);
-    result.ending = Ending::kReturned;
-  } catch (const console::ProgramEnd&) {
-    result.ending = keys.ran_out() ? Ending::kKeysRanOut : Ending::kProgramEnd;
-    restore_display = !keys.ran_out();
-  } catch (const console::RuntimeError& error) {
-    result.ending = Ending::kRuntimeError;
-    result.error = error;
-    result.error_code = error.code();
-  } catch (const headless::HandedOver& handed) {
-    result.ending = Ending::kHandOver;
-    result.hand_over_path = handed.path;
-    restore_display = false;
-  }
-  result.script_screen = rt.console();
-  result.end_screen = rt.console();
-  if (restore_display) result.end_screen.set_border_colour(0);
-  if (result.error) console::write_error_report(result.end_screen, *result.error);
-  result.keyboard_flags = rt.keyboard().flags();
-  result.keys_queued = rt.keyboard().queued();
+  result.waits_reached = ended.waits;
+  result.ending = ended.ending;
+  result.error = ended.error;
+  if (ended.error) result.error_code = ended.error->code();
+  result.hand_over_path = ended.handed_over.path;
+  result.script_screen = ended.script_screen;
+  result.end_screen = ended.screen;
+  result.keyboard_flags = ended.keyboard_flags;
+  result.keys_queued = ended.keys_queued;
   return result;
 }
 

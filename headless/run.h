@@ -12,6 +12,7 @@
 
 #include "console/errors.h"
 #include "console/keyboard.h"
+#include "console/run_program.h"
 #include "console/runtime.h"
 #include "console/screen.h"
 
@@ -19,24 +20,8 @@ namespace headless {
 
 using Script = std::function<void(console::Runtime&)>;
 
-// How the run came to its end.
-enum class Ending {
-  kKeysRanOut,     // a wait found no key left in the list
-  kProgramEnd,     // Runtime::end_program
-  kReturned,       // the script returned; the display ends as at end_program
-  kRuntimeError,   // a RuntimeError, reported on the screen
-  kHandOver,       // the hand-over to the next module
-};
-
-// How the listed keys are written.
-enum class KeyForm {
-  // As the program reads them: the keyboard's lock state in force at each
-  // wait is undone before the key is typed, so "N" arrives as "N".
-  kAsRead,
-  // As the terminal sends them: the keyboard applies its lock state, so
-  // with Caps Lock on "n" arrives as "N".
-  kAsTyped,
-};
+using console::Ending;  // kInputEnded: a wait found no key left in the list
+using console::KeyForm;
 
 struct WaitScreen {
   int wait;  // 1-based: 1 is the first key wait of the run
@@ -60,7 +45,7 @@ struct RunResult {
   int waits_reached = 0;          // how many key waits the run came to
   console::Console end_screen;    // as the program leaves it (see run_headless)
   console::Console script_screen; // as the script left it, before the display's restore and the report
-  Ending ending = Ending::kKeysRanOut;
+  Ending ending = Ending::kInputEnded;
   std::optional<console::RuntimeError> error;  // for kRuntimeError
   int error_code = 0;                          // for kRuntimeError
   std::string hand_over_path;                  // for kHandOver

@@ -40,13 +40,8 @@ class FixedClock : public console::Clock {
   std::uint32_t ticks;
 };
 
-// Thrown by RecordingLoader in place of starting a module.
-struct HandedOver {
-  std::string path;
-};
-
 // A loader for headless runs: a missing file is error 53 as on the real
-// system; otherwise it records the path and throws HandedOver.
+// system; otherwise it records the path and throws console::HandedOver.
 class RecordingLoader : public console::ModuleLoader {
  public:
   // present_files: the names that exist; empty means none does.

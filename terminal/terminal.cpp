@@ -190,9 +190,6 @@ std::string Terminal::background_restore() const {
   return "\x1b]11;" + original_background_ + "\x1b\\";
 }
 
-void Terminal::attach(console::Console& console) { console_ = &console; }
-
-console::Position Terminal::display_cursor() const { return display_cursor_; }
 
 void Terminal::update_size() {
   winsize size{};
@@ -258,13 +255,11 @@ void Terminal::prepare_restore_from_scratch() {
   signals::set_restore(restore_);
 }
 
-bool Terminal::blink_visible() const {
-  if (options_.blink != BlinkMode::kSelf) return true;
-  const auto elapsed = std::chrono::steady_clock::now() - start_;
-  return (elapsed / kBlinkPhase) % 2 == 0;
+std::chrono::microseconds Terminal::since_start() const {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_);
 }
 
-void Terminal::show(bool blink_visible) {
+void Terminal::draw_frame(bool blink_visible) {
   const std::string& frame = renderer_.frame(*console_, blink_visible);
   if (!frame.empty()) {
     prepare_restore_from_scratch();
@@ -273,7 +268,13 @@ void Terminal::show(bool blink_visible) {
   prepare_restore();
 }
 
-void Terminal::present() {
+void Terminal::show(const console::Console& screen, console::BlinkPhase phase) {
+  console_ = &screen;
+  blink_visible_ = phase == console::BlinkPhase::kVisible;
+  draw();
+}
+
+void Terminal::draw() {
   if (console_ == nullptr) return;
   if (!size_fits()) {
     if (!showing_too_small_) {
@@ -288,7 +289,7 @@ void Terminal::present() {
     showing_too_small_ = false;
     renderer_.invalidate();
   }
-  show(blink_visible());
+  draw_frame(blink_visible_);
 }
 
 void Terminal::handle_signals() {
@@ -303,24 +304,20 @@ void Terminal::handle_signals() {
     update_size();
     renderer_.invalidate();
     showing_too_small_ = false;
-    present();
+    draw();
   }
 }
 
-bool Terminal::wait_for_keys(std::vector<std::uint8_t>& keys) {
-  present();
+console::Display::Wake Terminal::wait(std::vector<std::uint8_t>& keys, std::optional<std::chrono::microseconds> until) {
   auto last_byte = std::chrono::steady_clock::now();
-  bool phase = blink_visible();
-  // The console does not change while the program waits.
-  const bool blinking = options_.blink == BlinkMode::kSelf && console_ != nullptr && renderer_.has_blinking_cells(*console_);
   const int wake = signals::wake_descriptor();
   for (;;) {
     if (!decoded_.empty()) {
       keys.insert(keys.end(), decoded_.begin(), decoded_.end());
       decoded_.clear();
-      return true;
+      return Wake::kKeys;
     }
-    if (dead_) return false;
+    if (dead_) return Wake::kEnded;
     handle_signals();
 
     const auto now = std::chrono::steady_clock::now();
@@ -329,12 +326,12 @@ bool Terminal::wait_for_keys(std::vector<std::uint8_t>& keys) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(last_byte + kEscapeTimeout - now);
       timeout_ms = static_cast<int>(std::max<std::int64_t>(0, left.count()));
     }
-    if (blinking && size_fits()) {
-      const auto elapsed = now - start_;
-      const auto next = kBlinkPhase * (elapsed / kBlinkPhase + 1);
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - elapsed);
-      const int blink_ms = static_cast<int>(std::max<std::int64_t>(1, left.count()));
-      timeout_ms = timeout_ms < 0 ? blink_ms : std::min(timeout_ms, blink_ms);
+    // While the terminal is too small nothing blinks: the time is not kept.
+    if (until && size_fits()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - since_start());
+      if (left.count() <= 0) return Wake::kTime;
+      const int until_ms = static_cast<int>(left.count());
+      timeout_ms = timeout_ms < 0 ? until_ms : std::min(timeout_ms, until_ms);
     }
 
     std::array<pollfd, 2> fds{};
@@ -342,7 +339,7 @@ bool Terminal::wait_for_keys(std::vector<std::uint8_t>& keys) {
     fds[0] = pollfd{input_, static_cast<short>(size_fits() ? POLLIN : 0), 0};
     fds[1] = pollfd{wake, POLLIN, 0};
     const int ready = ::poll(fds.data(), wake >= 0 ? 2 : 1, timeout_ms);
-    if (ready < 0 && errno != EINTR) return false;
+    if (ready < 0 && errno != EINTR) return Wake::kEnded;
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       std::array<std::uint8_t, 4096> buffer{};
       const ssize_t n = ::read(input_, buffer.data(), buffer.size());
@@ -357,11 +354,12 @@ bool Terminal::wait_for_keys(std::vector<std::uint8_t>& keys) {
     if (decoder_.pending() && std::chrono::steady_clock::now() - last_byte >= kEscapeTimeout) {
       decoder_.flush(decoded_);
     }
-    if (blinking && size_fits() && blink_visible() != phase) {
-      phase = blink_visible();
-      present();
-    }
   }
+}
+
+void Terminal::end(const console::Console& screen) {
+  console_ = &screen;
+  restore();
 }
 
 void Terminal::restore() {
@@ -387,7 +385,7 @@ void Terminal::finish_held_key() {
 host::HandOverRecord Terminal::prepare_hand_over() {
   finish_held_key();
   // The next module takes the picture over steady.
-  if (console_ != nullptr && size_fits()) show(true);
+  if (console_ != nullptr && size_fits()) draw_frame(true);
   host::HandOverRecord handed;
   handed.queued_keys = decoded_;
   handed.original_settings = original_;

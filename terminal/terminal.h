@@ -11,11 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "console/keyboard.h"
+#include "console/blink.h"
+#include "console/run_program.h"
 #include "console/screen.h"
 #include "host/hand_over.h"
-#include "terminal/key_decoder.h"
 #include "host/module_loader.h"
+#include "terminal/key_decoder.h"
 #include "terminal/renderer.h"
 
 namespace terminal {
@@ -27,9 +28,6 @@ struct TerminalOptions {
   std::optional<ColourMode> colours;
 };
 
-// A blink phase of the display: 16 frames shown, 16 hidden, at 70 frames a
-// second.
-inline constexpr std::chrono::microseconds kBlinkPhase{16'000'000 / 70};
 // The modes the program sets on taking the terminal (and again after a
 // stop): autowrap off (writing column 80 or the last cell never scrolls),
 // keypad in application mode (keypad keys arrive as sequences). The cursor
@@ -51,7 +49,7 @@ inline constexpr std::chrono::milliseconds kReplyTimeout{500};
 // or garbled reply) counts as no answer.
 bool is_background_colour(std::string_view reply);
 
-class Terminal : public console::KeySource, public host::HandOverSource {
+class Terminal : public console::Display, public host::HandOverSource {
  public:
   // Takes over the terminal on standard input and output. Returns null and
   // says why in `error` when there is no terminal there.
@@ -62,21 +60,24 @@ class Terminal : public console::KeySource, public host::HandOverSource {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // The console this terminal shows. On a fresh take-over the console takes
-  // the display's cursor position.
-  void attach(console::Console& console);
   // Where the display's cursor stood when the program started.
-  console::Position display_cursor() const;
+  console::Position display_cursor() const { return display_cursor_; }
 
-  // Shows the console and waits for keys; false once no key can come.
-  bool wait_for_keys(std::vector<std::uint8_t>& keys) override;
-  // Sends the frame that shows the console as it stands.
-  void present();
-  // The console's picture steady (blinking text shown), the area around it
-  // cleared, the cursor shown at the console cursor and everything from
-  // there on erased in the terminal's own colours; the modes and settings
-  // as they were before the take-over. Nothing if the take-over never
-  // happened.
+  // Draws what changed on the screen, blinking cells in the phase given
+  // (self-drawn blinking only); the terminal keeps showing it, and draws it
+  // again after a resize or a stop, until the next show.
+  void show(const console::Console& screen, console::BlinkPhase phase) override;
+  Wake wait(std::vector<std::uint8_t>& keys, std::optional<std::chrono::microseconds> until) override;
+  std::chrono::microseconds since_start() const override;
+  // Only when the program draws the blink itself.
+  bool blinks_by_phase() const override { return options_.blink == BlinkMode::kSelf; }
+  // Restores the terminal with the screen the program leaves.
+  void end(const console::Console& screen) override;
+
+  // The last screen shown steady (blinking text shown), the area around it
+  // cleared, the pen reset and the cursor shown at the console cursor; the
+  // modes and settings as they were before the take-over. Nothing if the
+  // take-over never happened.
   void restore();
   // The terminal's part of a hand-over; the screen is shown as it stands.
   host::HandOverRecord prepare_hand_over() override;
@@ -100,9 +101,10 @@ class Terminal : public console::KeySource, public host::HandOverSource {
   // finished) waits out the escape timeout for the bytes that may complete
   // it, then counts as the key it is.
   void finish_held_key();
-  bool blink_visible() const;
-  // Draws the changes to the console in this blink phase.
-  void show(bool blink_visible);
+  // Draws the shown screen, or the too-small message when it does not fit.
+  void draw();
+  // Draws the changes to the screen in this blink phase.
+  void draw_frame(bool blink_visible);
   // Appends the bytes from what `renderer` knows the terminal shows to how
   // the program leaves it (see restore()); `renderer` then knows nothing.
   void append_closing_bytes(Renderer& renderer, std::string& bytes) const;
@@ -123,7 +125,8 @@ class Terminal : public console::KeySource, public host::HandOverSource {
   Renderer scratch_;                   // a copy of renderer_ for building restores
   std::string restore_;                // the restore being built
   KeyDecoder decoder_;
-  console::Console* console_ = nullptr;
+  const console::Console* console_ = nullptr;  // the screen shown; null => none yet
+  bool blink_visible_ = true;                  // the phase it is shown in
   std::vector<std::uint8_t> decoded_;  // keys decoded but not yet handed out
   std::string original_background_;    // the reply to the background query
   console::Position display_cursor_{1, 1};

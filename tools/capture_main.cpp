@@ -133,7 +133,7 @@ int run(const CaptureOptions& options, const Script& script, std::ostream& out) 
       if (result.waits.empty()) {
         throw Failure{1, "wait " + std::to_string(options.wait_number) + " never came: the run stopped at wait " +
                              std::to_string(result.waits_reached) +
-                             (result.ending == Ending::kKeysRanOut ? " when the keys ran out" : ", where the program ended")};
+                             (result.ending == Ending::kInputEnded ? " when the keys ran out" : ", where the program ended")};
       }
       write_capture(options.output, result.waits.front().screen, options, font, out);
       break;

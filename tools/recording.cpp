@@ -199,7 +199,7 @@ Timeline make_timeline(const headless::RunResult& run, microseconds pause) {
     timeline.screens.push_back({at, w.screen});
     at += pause;
   }
-  if (run.ending != headless::Ending::kKeysRanOut) {
+  if (run.ending != headless::Ending::kInputEnded) {
     timeline.screens.push_back({at, run.end_screen});
     at += pause;
   }
@@ -244,7 +244,7 @@ std::string encode_cast(const Timeline& timeline) {
     const TimedScreen& s = timeline.screens[i];
     const bool last = i + 1 == timeline.screens.size();
     std::string text = i == 0 ? std::string(terminal::kEnterModes) : std::string();
-    if (last && timeline.ending != Ending::kKeysRanOut) {
+    if (last && timeline.ending != Ending::kInputEnded) {
       // The program's last frame, blinking text shown; at its end the
       // terminal is given back, at a hand-over the next module goes on.
       text += renderer.frame(s.screen, true);

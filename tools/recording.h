@@ -29,7 +29,7 @@ struct Timeline {
   // How the run ended. Unless the keys ran out, the last screen is the one
   // the program left: at end_program or an error report the terminal program
   // gives the terminal back then, at the hand-over the next module has it.
-  headless::Ending ending = headless::Ending::kKeysRanOut;
+  headless::Ending ending = headless::Ending::kInputEnded;
 };
 
 // The screens of a run whose waits were all kept: each wait's screen, then

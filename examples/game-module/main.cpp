@@ -11,6 +11,7 @@
 
 #include "console/errors.h"
 #include "console/keyboard.h"
+#include "console/run_program.h"
 #include "console/screen.h"
 #include "console/text_output.h"
 #include "host/hand_over.h"
@@ -61,8 +62,8 @@ int main() {
     return 2;
   }
   console::Console console = handed->console;
-  terminal->attach(console);
-  console::Keyboard keyboard(*terminal);
+  console::DisplayKeys keys(*terminal, console);
+  console::Keyboard keyboard(keys);
   keyboard.resume(handed->flags, handed->queued_keys);
 
   const std::string line = hand_over_line(module_title(data), handed->queued_keys);
@@ -73,6 +74,6 @@ int main() {
   } catch (const console::ProgramEnd&) {
     // No key can come any more: end all the same.
   }
-  terminal->restore();
+  terminal->end(console);
   return 0;
 }

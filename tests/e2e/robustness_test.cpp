@@ -79,7 +79,7 @@ std::optional<console::Console> headless_after(const std::vector<std::uint8_t>& 
   settings.typed_ahead = true;
   const headless::RunResult result = headless::run_headless(script::run, settings);
   // The keys ran out at a wait, with none left over in the queue.
-  if (result.ending == headless::Ending::kKeysRanOut && result.keys_queued.empty()) return result.end_screen;
+  if (result.ending == headless::Ending::kInputEnded && result.keys_queued.empty()) return result.end_screen;
   return std::nullopt;
 }
 

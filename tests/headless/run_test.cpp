@@ -93,8 +93,8 @@ TEST(HeadlessRun, EndingsAndTheEndScreen) {
     int report_row;  // 0 => no report
   };
   const Case cases[] = {
-      {"", Ending::kKeysRanOut, 1, 0, 0},        // stops at the title screen
-      {"  ", Ending::kKeysRanOut, 3, 1, 0},      // at the menu, border blue
+      {"", Ending::kInputEnded, 1, 0, 0},        // stops at the title screen
+      {"  ", Ending::kInputEnded, 3, 1, 0},      // at the menu, border blue
       {" Q", Ending::kProgramEnd, 2, 0, 0},      // "Q" on the notice: border back to black
       {"  N", Ending::kRuntimeError, 3, 0, 15},  // no module file: error 53 under the menu
   };
@@ -111,7 +111,7 @@ TEST(HeadlessRun, EndingsAndTheEndScreen) {
     EXPECT_EQ(result.end_screen.border_colour(), c.border);
     // The script's own screen keeps the border it set and has no report.
     EXPECT_EQ(result.script_screen.border_colour(), c.waits >= 2 ? 1 : 0);
-    if (c.ending == Ending::kKeysRanOut) {
+    if (c.ending == Ending::kInputEnded) {
       EXPECT_EQ(result.end_screen, result.waits.back().screen);
     }
     if (c.report_row != 0) {

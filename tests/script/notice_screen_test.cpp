@@ -77,7 +77,7 @@ TEST(NoticeScreen, OnlyCapitalQEndsTheProgram) {
     SCOPED_TRACE(c.name);
     Session session(c.read);
     session.run();
-    EXPECT_EQ(session.result.ending, c.ends ? Ending::kProgramEnd : Ending::kKeysRanOut);
+    EXPECT_EQ(session.result.ending, c.ends ? Ending::kProgramEnd : Ending::kInputEnded);
     EXPECT_TRUE(finished_notice_screen().matches(session.at_wait(2)));
     if (c.ends) {
       // Ended by the key, before any further wait; the notice stays.

@@ -10,6 +10,7 @@
 
 #include "console/errors.h"
 #include "console/keyboard.h"
+#include "console/run_program.h"
 #include "console/screen.h"
 #include "console/text_output.h"
 #include "host/hand_over.h"
@@ -33,8 +34,8 @@ int main() {
     return 2;
   }
   console::Console console = handed->console;
-  display->attach(console);
-  console::Keyboard keyboard(*display);
+  console::DisplayKeys keys(*display, console);
+  console::Keyboard keyboard(keys);
   keyboard.resume(handed->flags, handed->queued_keys);
   const std::string line = "RECORDING MODULE";
   console::new_line(console);
@@ -50,6 +51,6 @@ int main() {
     log << " end";
   }
   log << "\n";
-  display->restore();
+  display->end(console);
   return 3;
 }

@@ -1,0 +1,19 @@
+#include "console/blink.h"
+
+#include <algorithm>
+
+namespace console {
+
+bool blinks_visibly(const Cell& cell) {
+  const bool blank = cell.glyph == 0 || cell.glyph == ' ' || cell.glyph == 255;
+  return blinks(cell.attribute) && !blank && foreground_of(cell.attribute) != background_of(cell.attribute);
+}
+
+bool has_blinking(const Console& screen) {
+  const Position cursor = screen.cursor();
+  const bool cursor_shown = screen.cursor_visible() && cursor.row >= 1 && cursor.row <= kRows &&
+                            cursor.column >= 1 && cursor.column <= kColumns;
+  return cursor_shown || std::ranges::any_of(screen.cells(), blinks_visibly);
+}
+
+}  // namespace console

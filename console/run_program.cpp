@@ -1,0 +1,117 @@
+#include "console/run_program.h"
+
+namespace console {
+
+std::uint8_t ListedKeys::typed(std::uint8_t key, KeyboardFlags flags) const {
+  // Typed so that the keyboard's lock state turns it back into the code
+  // listed.
+  return form_ == KeyForm::kAsRead && flags.caps_lock() ? caps_lock_swap(key) : key;
+}
+
+bool ListedKeys::take(std::vector<std::uint8_t>& keys, KeyboardFlags flags) {
+  if (empty()) return false;
+  do {
+    keys.push_back(typed(keys_[next_++], flags));
+  } while (typed_ahead_ && !empty());
+  return true;
+}
+
+std::vector<std::uint8_t> ListedKeys::take_rest(KeyboardFlags flags) {
+  std::vector<std::uint8_t> keys;
+  while (!empty()) keys.push_back(typed(keys_[next_++], flags));
+  return keys;
+}
+
+bool show_and_wait(Display& display, const Console& screen, std::vector<std::uint8_t>& keys) {
+  // The screen does not change while the program waits.
+  const bool timed = display.blinks_by_phase() && has_blinking(screen);
+  for (;;) {
+    const std::chrono::microseconds now = display.since_start();
+    display.show(screen, timed ? blink_phase_at(now) : BlinkPhase::kVisible);
+    const std::optional<std::chrono::microseconds> until = timed ? std::optional(next_blink_edge(now)) : std::nullopt;
+    switch (display.wait(keys, until)) {
+      case Display::Wake::kKeys:
+        return true;
+      case Display::Wake::kEnded:
+        return false;
+      case Display::Wake::kTime:
+        break;
+    }
+  }
+}
+
+namespace {
+
+// The keyboard's source: the listed keys first, then the display's, with
+// the screen shown at each wait and again at each blink edge while the
+// display waits.
+class ProgramKeys : public KeySource {
+ public:
+  ProgramKeys(Display& display, const RunSettings& settings) : display_(&display), settings_(&settings) {}
+  void attach(const Runtime& rt) { rt_ = &rt; }
+
+  bool wait_for_keys(std::vector<std::uint8_t>& keys) override {
+    ++waits_;
+    if (settings_->at_wait) settings_->at_wait(waits_, *rt_);
+    const Console& screen = rt_->console();
+    if (settings_->listed != nullptr && !settings_->listed->empty()) {
+      display_->show(screen, BlinkPhase::kVisible);
+      return settings_->listed->take(keys, rt_->keyboard().flags());
+    }
+    if (show_and_wait(*display_, screen, keys)) return true;
+    input_ended_ = true;
+    return false;
+  }
+
+  int waits() const { return waits_; }
+  bool input_ended() const { return input_ended_; }
+
+ private:
+  Display* display_;
+  const RunSettings* settings_;
+  const Runtime* rt_ = nullptr;
+  int waits_ = 0;
+  bool input_ended_ = false;
+};
+
+}  // namespace
+
+ProgramResult run_program(const Host& host, const Program& program, const RunSettings& settings) {
+  ProgramKeys keys(host.display, settings);
+  Runtime rt(keys, host.clock, host.loader);
+  keys.attach(rt);
+  if (settings.start.display_cursor) take_over(rt.console(), *settings.start.display_cursor);
+  rt.set_keyboard_flags(settings.start.keyboard_flags);
+  rt.start_program();
+
+  ProgramResult result;
+  try {
+    program(rt);
+    result.ending = Ending::kReturned;
+  } catch (const ProgramEnd&) {
+    result.ending = keys.input_ended() ? Ending::kInputEnded : Ending::kProgramEnd;
+  } catch (const RuntimeError& error) {
+    result.ending = Ending::kRuntimeError;
+    result.error = error;
+  } catch (const HandedOver& handed) {
+    result.ending = Ending::kHandOver;
+    result.handed_over = handed;
+  }
+  result.waits = keys.waits();
+  result.script_screen = rt.console();
+
+  Console& screen = rt.console();
+  if (result.ending != Ending::kInputEnded && result.ending != Ending::kHandOver) {
+    // The display is given back: the border black, the cells as they are,
+    // then an error's report below the cursor.
+    screen.set_border_colour(0);
+    if (result.error) write_error_report(screen, *result.error);
+  }
+  if (result.ending != Ending::kHandOver) host.display.end(screen);
+  result.screen = screen;
+  result.keyboard_flags = rt.keyboard().flags();
+  result.keys_queued = rt.keyboard().queued();
+  return result;
+}
+
+}  // namespace console

@@ -76,14 +76,17 @@ test: deps-test
 # node; the page in headless Chromium against the capture tool's pictures.
 test-web: deps-test
 	$(configure)
-	cmake --build build -j $(JOBS) --target drevakosh-capture
+	cmake --build build -j $(JOBS) --target drevakosh-capture drevakosh-icon
 	mkdir -p build-web/tmp
 	cmake --preset emscripten $(call generator,build-web) >/dev/null
 	cmake --build --preset emscripten -j $(JOBS) --target console_tests drevakosh-page
 	ctest --preset emscripten
 
-# The page, one self-contained file: build-web/drevakosh.html.
-web: deps-web
+# The page, one self-contained file: build-web/drevakosh.html. Its tab icon
+# is drawn by drevakosh-icon of the native build.
+web: deps-web deps-build
+	$(configure)
+	cmake --build build -j $(JOBS) --target drevakosh-icon
 	mkdir -p build-web/tmp
 	cmake --preset emscripten $(call generator,build-web) >/dev/null
 	cmake --build --preset emscripten -j $(JOBS) --target drevakosh-page
@@ -100,6 +103,8 @@ bench: deps-bench
 # The page's figures: its weight, the first painted frame against a floor
 # page, and key to painted frame (bench/web/web_bench.js).
 bench-web: deps-bench
+	$(configure)
+	cmake --build build -j $(JOBS) --target drevakosh-icon
 	mkdir -p build-web/tmp
 	cmake --preset emscripten $(call generator,build-web) >/dev/null
 	cmake --build --preset emscripten -j $(JOBS) --target drevakosh-page floor-page

@@ -101,7 +101,8 @@ bench: deps-bench
 	$(MAKE) --no-print-directory bench-web
 
 # The page's figures: its weight, the first painted frame against a floor
-# page, and key to painted frame (bench/web/web_bench.js).
+# page, key to painted frame, and the main thread at a blinking screen
+# (bench/web/web_bench.js).
 bench-web: deps-bench
 	$(configure)
 	cmake --build build -j $(JOBS) --target drevakosh-icon

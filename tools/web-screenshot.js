@@ -31,7 +31,7 @@ function option(name, fallback) {
     await page.goto(url.href);
     await page.waitFor('drevakosh.frames >= 1', 'the first frame');
     // The visible phase of any blinking text.
-    await page.waitFor("document.getElementById('screen').dataset.blink === 'visible'", 'the visible phase');
+    await page.waitFor("drevakosh.phase() === 'visible'", 'the visible phase');
     fs.writeFileSync(output, await page.screenshot());
   } finally {
     await browser.close();

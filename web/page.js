@@ -7,8 +7,11 @@
 Module.page = (function () {
   'use strict';
   const byId = (id) => document.getElementById(id);
+  // The visible phase, and over it the hidden one, shown during the hidden
+  // half of each blink by an animation the browser runs on its own.
   const canvas = byId('screen');
-  const context = canvas.getContext('2d');
+  const blinkCanvas = byId('screen-blink');
+  const frame = byId('frame');
   const stage = byId('stage');
   const controls = byId('controls');
   const lines = byId('lines');
@@ -34,16 +37,16 @@ Module.page = (function () {
   let started = false;
   let blinkPhaseMs = 1;
   let blinks = false; // the screen has a hidden phase
-  let shownPhase = -1; // the phase on the canvas, -1 when it must be drawn
-  let blinkTimer = 0;
+  let blinking = null; // the animation that shows the hidden phase
   const events = []; // key events the program has not taken yet
   let wake = null; // ends the program's wait for a key event
   let finish = null; // ends the wait for Play again
   let answeredAt = 0; // when the key that the next frame answers arrived
   const notices = { keys: '', scale: '' };
 
-  // Both blink phases of the current screen, drawn once when it comes; a
-  // blink edge only copies one onto the canvas.
+  // Both blink phases of the current screen as the program drew them,
+  // whole; copied onto the two canvases once a screen (the text area alone
+  // where the border is left out).
   const phases = [0, 1].map(() => {
     const phase = document.createElement('canvas');
     phase.width = kWhole.width;
@@ -58,7 +61,6 @@ Module.page = (function () {
     failure.textContent = sentence;
     failure.hidden = false;
     stage.hidden = true;
-    clearTimeout(blinkTimer);
   }
 
   Module.onAbort = (what) => {
@@ -193,26 +195,29 @@ Module.page = (function () {
     const placed = chosen.room, picture = chosen.picture;
     roomWith(placed.placement, page, ratio);
     if (canvas.width !== picture.part.width) {
-      canvas.width = picture.part.width;
-      canvas.height = picture.part.height;
-      shownPhase = -1;
-      if (state.frames) showPhase();
+      for (const shown of [canvas, blinkCanvas]) {
+        shown.width = picture.part.width;
+        shown.height = picture.part.height;
+      }
+      if (state.frames) drawPhases();
     }
     const width = devicePixels(picture.part.width * picture.scale, ratio) / ratio;
     const height = devicePixels(picture.part.height * picture.scale, ratio) / ratio;
-    canvas.style.width = `${width}px`;
-    canvas.style.height = `${height}px`;
+    for (const shown of [canvas, blinkCanvas]) {
+      shown.style.width = `${width}px`;
+      shown.style.height = `${height}px`;
+    }
     lines.style.width = `${width}px`;
     lines.style.minHeight = `${placed.linesHeight}px`;
     document.body.classList.toggle('small', picture.tooSmall);
     // Centred, the picture may start between two pixels: moved onto the
     // nearer edge, so that no picture pixel loses a column or a row.
-    canvas.style.left = canvas.style.top = '0px';
-    const at = canvas.getBoundingClientRect();
+    frame.style.left = frame.style.top = '0px';
+    const at = frame.getBoundingClientRect();
     const unit = snapUnit(ratio);
     const off = (edge) => (Math.round((edge * ratio) / unit) * unit - edge * ratio) / ratio;
-    canvas.style.left = `${off(at.left)}px`;
-    canvas.style.top = `${off(at.top)}px`;
+    frame.style.left = `${off(at.left)}px`;
+    frame.style.top = `${off(at.top)}px`;
     state.layout = { placement: placed.placement, scale: picture.scale, border: picture.part === kWhole, width, height };
   }
 
@@ -237,28 +242,31 @@ Module.page = (function () {
 
   // --- The blink ------------------------------------------------------------
 
-  // The phase the page's clock is in: 0 visible, 1 hidden.
+  // The phase the page's clock is in: 0 visible, 1 hidden. The blink's
+  // animation runs by the same clock, from the page's time origin.
   function phaseNow() {
     return blinks && Math.floor(performance.now() / blinkPhaseMs) % 2 === 1 ? 1 : 0;
   }
+  state.phase = () => (phaseNow() ? 'hidden' : 'visible');
 
-  // Copies the phase the clock is in onto the canvas when it is not there,
-  // and comes back at the next blink edge while the tab is seen.
-  function showPhase() {
-    const phase = phaseNow();
-    if (phase !== shownPhase) {
-      const offset = canvas.width === kWhole.width ? 0 : -kBorder;
-      context.drawImage(phases[phase], offset, offset);
-      canvas.dataset.blink = phase ? 'hidden' : 'visible';
-      shownPhase = phase;
+  // Copies the screen's phases onto the canvases. While something blinks,
+  // the hidden phase's canvas is shown every other blink phase by an
+  // animation of its opacity: the browser switches it without the page's
+  // script, and not at all in a tab that is not seen.
+  function drawPhases() {
+    const offset = canvas.width === kWhole.width ? 0 : -kBorder;
+    canvas.getContext('2d').drawImage(phases[0], offset, offset);
+    if (blinks) blinkCanvas.getContext('2d').drawImage(phases[1], offset, offset);
+    blinkCanvas.hidden = !blinks;
+    if (blinks && !blinking) {
+      blinking = blinkCanvas.animate([{ opacity: 0 }, { opacity: 1 }],
+                                     { duration: 2 * blinkPhaseMs, iterations: Infinity, easing: 'steps(2, jump-none)' });
+      blinking.startTime = 0;
+    } else if (!blinks && blinking) {
+      blinking.cancel();
+      blinking = null;
     }
-    clearTimeout(blinkTimer);
-    blinkTimer = 0;
-    if (!blinks || document.hidden) return;
-    const now = performance.now();
-    blinkTimer = setTimeout(() => requestAnimationFrame(showPhase), blinkPhaseMs - (now % blinkPhaseMs) + 1);
   }
-  document.addEventListener('visibilitychange', showPhase);
 
   // --- What a screen reader hears -------------------------------------------
 
@@ -420,12 +428,11 @@ Module.page = (function () {
       put(0, visibleAt);
       blinks = hiddenAt !== 0;
       if (blinks) put(1, hiddenAt);
-      shownPhase = -1;
       document.body.style.background = '#' + border.toString(16).padStart(6, '0');
       if (state.text !== text) spoken.textContent = spokenLines(text);
       state.text = text;
       state.frames++;
-      showPhase();
+      drawPhases();
       const answered = answeredAt;
       answeredAt = 0;
       requestAnimationFrame(() => {

@@ -61,15 +61,17 @@ function captureText(args) {
   return execFileSync(capturePath, [...args, '--format', 'text', '-o', '-']).toString('utf8');
 }
 
-// The canvas's pixels, the blink phase they show and the frame count, read
-// in one go.
+// The pixels of the canvas that shows the page's blink phase (the hidden
+// phase has a canvas of its own over the visible one), the phase and the
+// frame count, read in one go.
 async function canvasPicture(page) {
   const read = await page.evaluate(`(() => {
-    const canvas = document.getElementById('screen');
+    const phase = drevakosh.phase();
+    const canvas = document.getElementById(phase === 'hidden' ? 'screen-blink' : 'screen');
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let bytes = '';
     for (let i = 0; i < data.length; i += 0x8000) bytes += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-    return { width: canvas.width, height: canvas.height, phase: canvas.dataset.blink, frames: drevakosh.frames, data: btoa(bytes) };
+    return { width: canvas.width, height: canvas.height, phase, frames: drevakosh.frames, data: btoa(bytes) };
   })()`);
   return { width: read.width, height: read.height, phase: read.phase, frames: read.frames, rgba: Buffer.from(read.data, 'base64') };
 }
@@ -150,7 +152,7 @@ test('pictures match the capture tool', async (browser) => {
     const shown = await expectCanvasLikeCapture(page, c.name, args);
     expect(shown.frames === 1, `${c.name}: ${shown.frames} frames shown for listed keys, not 1`);
     if (c.blinks) {
-      await page.waitFor(`document.getElementById('screen').dataset.blink !== '${shown.phase}'`, `${c.name} to blink`, 3000);
+      await page.waitFor(`drevakosh.phase() !== '${shown.phase}'`, `${c.name} to blink`, 3000);
       await expectCanvasLikeCapture(page, c.name, args);
     }
   }
@@ -234,7 +236,7 @@ async function placement(page) {
     const buttons = [...document.querySelectorAll('#controls button')].map((b) => b.getBoundingClientRect())
       .filter((r) => r.width > 0).map((r) => ({ left: r.left, top: r.top, right: r.right, bottom: r.bottom }));
     return { picture: box('screen'), controls: box('controls'), buttons, ratio: devicePixelRatio, layout: drevakosh.layout,
-             canvasWidth: canvas.width, canvasHeight: canvas.height, phase: canvas.dataset.blink,
+             canvasWidth: canvas.width, canvasHeight: canvas.height, phase: drevakosh.phase(),
              smoothing: getComputedStyle(canvas).imageRendering,
              viewport: { width: document.documentElement.clientWidth, height: document.documentElement.clientHeight } };
   })()`);
@@ -332,7 +334,13 @@ test('the picture takes the room there is, every pixel shown', async (browser) =
       expect(at.buttons.every((b) => b.left >= picture.right), `${c.name}: the keys are not beside the picture`);
       expect(picture.height >= 0.7 * viewport.height, `${c.name}: the picture is ${picture.height} of ${viewport.height} CSS pixels high`);
     }
-    if (!c.sizesOnly) await expectScreenshotLikeCapture(page, c.name, ['--keys', '<enter>', '--wait', '2']);
+    if (!c.sizesOnly) {
+      // The notice's cursor blinks: both phases as the screen shows them.
+      const first = await page.evaluate('drevakosh.phase()');
+      await expectScreenshotLikeCapture(page, c.name, ['--keys', '<enter>', '--wait', '2']);
+      await page.waitFor(`drevakosh.phase() !== '${first}'`, `the blink at ${c.name}`, 3000);
+      await expectScreenshotLikeCapture(page, `${c.name}-blink`, ['--keys', '<enter>', '--wait', '2']);
+    }
     if (c.toTheEnd) {
       await pressAndWait(page, 'q');
       await expectEndedWithPlayAgain(page, `at ${c.name}`);

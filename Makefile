@@ -127,10 +127,13 @@ screenshots: build
 		-o docs/screenshots/closing-note.png
 	./build/drevakosh-capture --keys '<enter><enter>TTTTTQ' --pause 1.5 -o docs/screenshots/opening.gif
 
-# The README's picture of the page in headless Chromium.
+# The README's pictures of the page in headless Chromium: a desktop tab and
+# a phone in portrait (390 x 844 CSS pixels at two device pixels each).
 screenshot-web: web
 	node tools/web-screenshot.js --page build-web/drevakosh.html --keys '<enter>' --size 900x620 \
 		-o docs/screenshots/web.png
+	node tools/web-screenshot.js --page build-web/drevakosh.html --keys '<enter>' --size 390x844 --ratio 2 --phone \
+		-o docs/screenshots/web-phone.png
 
 # Each fuzz target for FUZZ_SECONDS, starting from its stored corpus in
 # fuzz/corpus/<target> (left untouched); new inputs go to

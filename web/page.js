@@ -22,6 +22,8 @@ Module.page = (function () {
   const hint = byId('hint');
   const ending = byId('ending');
   const spoken = byId('spoken');
+  // Shown by the script: without it the page holds only the noscript line.
+  stage.hidden = false;
   const params = new URLSearchParams(location.search);
   // The page's state for tests and benchmarks: counts and the latest values
   // only, nothing that grows while the page is open.

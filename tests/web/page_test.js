@@ -451,6 +451,15 @@ test('?scale= takes 1 to the largest that fits, and says so otherwise', async (b
   }
 });
 
+test('with JavaScript off the page holds one sentence saying so, and no keys', async (browser) => {
+  const page = await browser.newPage();
+  await page.send('Emulation.setScriptExecutionDisabled', { value: true });
+  await page.goto(pageUrl(''));
+  const { nodes } = await page.send('Accessibility.getFullAXTree');
+  const texts = nodes.filter((node) => node.role?.value === 'StaticText').map((node) => node.name.value);
+  expect(texts.length === 1 && /JavaScript is off/.test(texts[0]), `the page reads ${JSON.stringify(texts)}`);
+});
+
 test('without WebAssembly the page says so in place of the picture', async (browser) => {
   const page = await browser.newPage();
   await page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'delete window.WebAssembly;' });

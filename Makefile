@@ -76,14 +76,17 @@ test: deps-test
 # node; the page in headless Chromium against the capture tool's pictures.
 test-web: deps-test
 	$(configure)
-	cmake --build build -j $(JOBS) --target drevakosh-capture
+	cmake --build build -j $(JOBS) --target drevakosh-capture drevakosh-icon
 	mkdir -p build-web/tmp
 	cmake --preset emscripten $(call generator,build-web) >/dev/null
 	cmake --build --preset emscripten -j $(JOBS) --target console_tests drevakosh-page
 	ctest --preset emscripten
 
-# The page, one self-contained file: build-web/drevakosh.html.
-web: deps-web
+# The page, one self-contained file: build-web/drevakosh.html. Its tab icon
+# is drawn by drevakosh-icon of the native build.
+web: deps-web deps-build
+	$(configure)
+	cmake --build build -j $(JOBS) --target drevakosh-icon
 	mkdir -p build-web/tmp
 	cmake --preset emscripten $(call generator,build-web) >/dev/null
 	cmake --build --preset emscripten -j $(JOBS) --target drevakosh-page
@@ -98,8 +101,11 @@ bench: deps-bench
 	$(MAKE) --no-print-directory bench-web
 
 # The page's figures: its weight, the first painted frame against a floor
-# page, and key to painted frame (bench/web/web_bench.js).
+# page, key to painted frame, and the main thread at a blinking screen
+# (bench/web/web_bench.js).
 bench-web: deps-bench
+	$(configure)
+	cmake --build build -j $(JOBS) --target drevakosh-icon
 	mkdir -p build-web/tmp
 	cmake --preset emscripten $(call generator,build-web) >/dev/null
 	cmake --build --preset emscripten -j $(JOBS) --target drevakosh-page floor-page
@@ -121,10 +127,13 @@ screenshots: build
 		-o docs/screenshots/closing-note.png
 	./build/drevakosh-capture --keys '<enter><enter>TTTTTQ' --pause 1.5 -o docs/screenshots/opening.gif
 
-# The README's picture of the page in headless Chromium.
+# The README's pictures of the page in headless Chromium: a desktop tab and
+# a phone in portrait (390 x 844 CSS pixels at two device pixels each).
 screenshot-web: web
 	node tools/web-screenshot.js --page build-web/drevakosh.html --keys '<enter>' --size 900x620 \
 		-o docs/screenshots/web.png
+	node tools/web-screenshot.js --page build-web/drevakosh.html --keys '<enter>' --size 390x844 --ratio 2 --phone \
+		-o docs/screenshots/web-phone.png
 
 # Each fuzz target for FUZZ_SECONDS, starting from its stored corpus in
 # fuzz/corpus/<target> (left untouched); new inputs go to

@@ -2,24 +2,14 @@
 // a border all round in the border colour, blinking cells in their phase.
 #pragma once
 
-#include <chrono>
-
+#include "console/blink.h"
 #include "console/screen.h"
 #include "raster/font.h"
 #include "raster/image.h"
 
 namespace raster {
 
-// Blinking cells show their glyph in the visible phase and only their
-// background in the hidden one.
-enum class BlinkPhase { kVisible, kHidden };
-
-// A blink phase lasts 16 frames at 70 frames a second; visible comes first.
-inline constexpr std::chrono::microseconds kBlinkPhase{16'000'000 / 70};
-// The phase shown at a time since the display started.
-inline constexpr BlinkPhase blink_phase_at(std::chrono::microseconds since_start) {
-  return (since_start / kBlinkPhase) % 2 == 0 ? BlinkPhase::kVisible : BlinkPhase::kHidden;
-}
+using console::BlinkPhase;
 
 // A cell is 9 x 16 pixels: the font's 8 columns and a ninth that repeats
 // the eighth for the line-drawing codes 192-223 (so that their lines join

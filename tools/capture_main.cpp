@@ -12,6 +12,7 @@
 #include "png/png_writer.h"
 #include "tools/psf_font.h"
 #include "tools/recording.h"
+#include "console/screen_text.h"
 #include "tools/screen_capture.h"
 #include "raster/raster.h"
 #include "version.h"
@@ -56,7 +57,7 @@ void write_capture(const std::string& path, const console::Console& screen, cons
       }
       return;
     case CaptureFormat::kText:
-      write_file(path, screen_text(screen), out);
+      write_file(path, console::screen_text(screen), out);
       return;
     case CaptureFormat::kAnsi:
       write_file(path, screen_ansi(screen, options.blink), out);

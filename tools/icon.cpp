@@ -63,7 +63,7 @@ raster::Image title_icon_square(const console::Console& title_screen) {
   int row = 0;
   int column = 0;
   if (!find_text(title_screen, kName, row, column)) throw std::runtime_error("the title screen shows no name");
-  const raster::Image picture = raster::render_screen(title_screen, raster::BlinkPhase::kVisible);
+  const raster::Image picture = raster::render_screen(title_screen, console::BlinkPhase::kVisible);
   const int centre = raster::cell_x(column) + static_cast<int>(kName.size()) * raster::kCellWidth / 2;
   const int left = std::clamp(centre - kIconSource / 2, 0, picture.width() - kIconSource);
   const int top = raster::kBorderPixels;

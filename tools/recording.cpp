@@ -16,7 +16,7 @@ namespace tools {
 
 namespace {
 
-using raster::BlinkPhase;
+using console::BlinkPhase;
 
 // A time in the GIF's unit, hundredths of a second, to the nearest.
 int centiseconds(microseconds t) { return static_cast<int>((t.count() + 5'000) / 10'000); }
@@ -209,7 +209,7 @@ Timeline make_timeline(const headless::RunResult& run, microseconds pause) {
 
 std::vector<microseconds> blink_edges(microseconds from, microseconds to) {
   std::vector<microseconds> edges;
-  const auto phase = raster::kBlinkPhase;
+  const auto phase = console::kBlinkPhaseLength;
   // The first edge at or after `from`.
   for (microseconds edge = phase * ((from + phase - microseconds{1}) / phase); edge < to; edge += phase) {
     edges.push_back(edge);
@@ -222,7 +222,7 @@ std::string encode_gif(const Timeline& timeline, const raster::Glyphs& font) {
   raster::Image image(raster::kImageWidth, raster::kImageHeight);
   Indices picture;
   for (const Change& change : picture_changes(timeline)) {
-    draw_indices(*change.screen, raster::blink_phase_at(change.at), font, image, picture);
+    draw_indices(*change.screen, console::blink_phase_at(change.at), font, image, picture);
     writer.show(picture, centiseconds(change.at));
   }
   return writer.finish(centiseconds(timeline.length));
@@ -255,12 +255,12 @@ std::string encode_cast(const Timeline& timeline) {
       if (!text.empty()) append_event(out, s.at, text);
       break;
     }
-    text += renderer.frame(s.screen, raster::blink_phase_at(s.at) == BlinkPhase::kVisible);
+    text += renderer.frame(s.screen, console::blink_phase_at(s.at) == BlinkPhase::kVisible);
     if (!text.empty()) append_event(out, s.at, text);
     if (!renderer.has_blinking_cells(s.screen)) continue;
     const microseconds until = last ? timeline.length : timeline.screens[i + 1].at;
     for (const microseconds edge : blink_edges(s.at + microseconds{1}, until)) {
-      const std::string& frame = renderer.frame(s.screen, raster::blink_phase_at(edge) == BlinkPhase::kVisible);
+      const std::string& frame = renderer.frame(s.screen, console::blink_phase_at(edge) == BlinkPhase::kVisible);
       if (!frame.empty()) append_event(out, edge, frame);
     }
   }

@@ -5,15 +5,6 @@
 
 namespace tools {
 
-std::string screen_text(const console::Console& screen) {
-  std::string out;
-  for (int row = 1; row <= console::kRows; ++row) {
-    for (int column = 1; column <= console::kColumns; ++column) out += console::utf8_of_glyph(screen.at(row, column).glyph);
-    out += '\n';
-  }
-  return out;
-}
-
 std::string screen_ansi(const console::Console& screen, BlinkPhase blink) {
   std::string out;
   for (int row = 1; row <= console::kRows; ++row) {

@@ -1,5 +1,5 @@
-// The console's screen as plain UTF-8 text, and as a 24-bit colour stream
-// for a terminal.
+// The console's screen as a 24-bit colour stream for a terminal (its plain
+// text is console::screen_text).
 #pragma once
 
 #include <string>
@@ -9,10 +9,7 @@
 
 namespace tools {
 
-using raster::BlinkPhase;
-
-// 25 lines of 80 characters in UTF-8, each ended by a newline.
-std::string screen_text(const console::Console& screen);
+using console::BlinkPhase;
 
 // The screen in 24-bit SGR colours for a terminal: each row ends in a reset
 // and a newline. Blinking cells carry SGR 5 in the visible phase and are

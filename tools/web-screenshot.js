@@ -1,8 +1,11 @@
-// The README's picture of the page: build-web/drevakosh.html at a key wait
-// in headless Chromium, the whole tab as a user sees it.
+// The README's pictures of the page: build-web/drevakosh.html at a key wait
+// in headless Chromium, the whole tab as a user sees it; --ratio and --phone
+// for a phone's screen (its device pixel ratio, a finger for a pointer).
 //
 //   node tools/web-screenshot.js --page build-web/drevakosh.html \
 //        --keys '<enter>' --size 900x620 -o docs/screenshots/web.png
+//   node tools/web-screenshot.js --page build-web/drevakosh.html \
+//        --keys '<enter>' --size 390x844 --ratio 2 --phone -o docs/screenshots/web-phone.png
 'use strict';
 
 const fs = require('fs');
@@ -27,11 +30,12 @@ function option(name, fallback) {
   const output = path.resolve(option('-o'));
   const browser = await Browser.launch({ tmpdir: path.dirname(path.resolve(option('--page'))) });
   try {
-    const page = await browser.newPage({ width, height });
+    const phone = process.argv.includes('--phone');
+    const page = await browser.newPage({ width, height, deviceScaleFactor: Number(option('--ratio', '1')), mobile: phone, touch: phone });
     await page.goto(url.href);
     await page.waitFor('drevakosh.frames >= 1', 'the first frame');
     // The visible phase of any blinking text.
-    await page.waitFor("document.getElementById('screen').dataset.blink === 'visible'", 'the visible phase');
+    await page.waitFor("drevakosh.phase() === 'visible'", 'the visible phase');
     fs.writeFileSync(output, await page.screenshot());
   } finally {
     await browser.close();

@@ -42,8 +42,13 @@ void start(std::chrono::microseconds blink_phase) {
 }
 
 std::string address_keys() {
-  std::string keys(4096, '\0');
-  const int length = dk_address_keys(keys.data(), static_cast<int>(keys.size()));
+  // The first call tells the length; a longer list is read whole, never cut.
+  std::string keys(256, '\0');
+  int length = dk_address_keys(keys.data(), static_cast<int>(keys.size()));
+  if (length >= static_cast<int>(keys.size())) {
+    keys.assign(static_cast<std::size_t>(length) + 1, '\0');
+    length = dk_address_keys(keys.data(), static_cast<int>(keys.size()));
+  }
   keys.resize(static_cast<std::size_t>(length));
   return keys;
 }

@@ -24,7 +24,8 @@ struct KeyEvent {
 
 // Tells the page how long a blink phase lasts.
 void start(std::chrono::microseconds blink_phase);
-// The key list in the page's address (?keys=), empty when there is none.
+// The whole key list in the page's address (?keys=), empty when there is
+// none.
 std::string address_keys();
 // Shows a line of text below the picture.
 void show_notice(const std::string& message);

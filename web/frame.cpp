@@ -1,18 +1,10 @@
 #include "web/frame.h"
 
-#include "console/cp437.h"
+#include "console/blink.h"
 
 namespace web {
 
 namespace {
-
-bool shows_blink(const console::Console& screen) {
-  if (screen.cursor_visible()) return true;
-  for (const console::Cell& cell : screen.cells()) {
-    if (console::blinks(cell.attribute)) return true;
-  }
-  return false;
-}
 
 // The picture's pixels with an opaque alpha byte after each.
 void copy_as_rgba(const raster::Image& image, Rgba& into) {
@@ -31,27 +23,16 @@ void copy_as_rgba(const raster::Image& image, Rgba& into) {
 }  // namespace
 
 void Frame::draw(const console::Console& screen) {
-  raster::render_screen(screen, raster::BlinkPhase::kVisible, image_);
+  raster::render_screen(screen, console::BlinkPhase::kVisible, image_);
   copy_as_rgba(image_, visible_);
-  blinks_ = shows_blink(screen);
+  blinks_ = console::has_blinking(screen);
   if (blinks_) {
-    raster::render_screen(screen, raster::BlinkPhase::kHidden, image_);
+    raster::render_screen(screen, console::BlinkPhase::kHidden, image_);
     copy_as_rgba(image_, hidden_);
   } else {
     hidden_.clear();
   }
   border_ = raster::palette_colour(screen.border_colour());
-}
-
-std::string screen_text(const console::Console& screen) {
-  std::string text;
-  for (int row = 1; row <= console::kRows; ++row) {
-    for (int column = 1; column <= console::kColumns; ++column) {
-      text += console::utf8_of_glyph(screen.at(row, column).glyph);
-    }
-    text += '\n';
-  }
-  return text;
 }
 
 }  // namespace web

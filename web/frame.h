@@ -35,8 +35,4 @@ class Frame {
   raster::Rgb border_{};
 };
 
-// The 25 lines of the screen in UTF-8, each ended by a newline; the glyphs
-// 1-31 and 127 in their graphic forms.
-std::string screen_text(const console::Console& screen);
-
 }  // namespace web

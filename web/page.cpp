@@ -6,9 +6,9 @@
 #include "console/clock_random.h"
 #include "console/errors.h"
 #include "console/host_keys.h"
-#include "console/keyboard.h"
 #include "console/program_control.h"
-#include "console/runtime.h"
+#include "console/run_program.h"
+#include "console/screen_text.h"
 #include "script/script.h"
 #include "web/browser.h"
 #include "web/frame.h"
@@ -17,24 +17,17 @@ namespace web {
 
 namespace {
 
-// The program's keys: first the listed ones, one per wait and without a
-// frame in between; then the page's key events, each turned into codes by
-// the same function the window uses. A wait that needs the player shows the
-// screen first.
-class PageKeys : public console::KeySource {
+// The page as the program's display: the screen is drawn when the page
+// waits for the player (so listed keys go by without a frame), in both
+// blink phases, which the page then switches by its own clock; keys are the
+// page's key events, each turned into codes by the same function the window
+// uses.
+class PageDisplay : public console::Display {
  public:
-  explicit PageKeys(const std::vector<std::uint8_t>& listed) : listed_(listed) {}
-  void attach(const console::Runtime& rt) { rt_ = &rt; }
+  void show(const console::Console& screen, console::BlinkPhase) override { screen_ = &screen; }
 
-  bool wait_for_keys(std::vector<std::uint8_t>& keys) override {
-    if (next_listed_ < listed_.size()) {
-      // Listed as the program reads them: typed so that the lock state
-      // turns each back into the code listed.
-      const std::uint8_t key = listed_[next_listed_++];
-      keys.push_back(rt_->keyboard().flags().caps_lock() ? console::caps_lock_swap(key) : key);
-      return true;
-    }
-    show(rt_->console());
+  Wake wait(std::vector<std::uint8_t>& keys, std::optional<std::chrono::microseconds>) override {
+    draw();
     const std::size_t before = keys.size();
     for (;;) {
       while (const auto event = browser::take_key_event()) {
@@ -42,21 +35,26 @@ class PageKeys : public console::KeySource {
             event->key, event->code, event->text, event->ctrl, event->alt, event->shift, event->caps_lock});
         keys.insert(keys.end(), codes.begin(), codes.end());
       }
-      if (keys.size() > before) return true;
+      if (keys.size() > before) return Wake::kKeys;
       browser::wait_for_key_event();
     }
   }
 
-  // Draws the screen and hands it to the page.
-  void show(const console::Console& screen) {
-    frame_.draw(screen);
-    browser::present(frame_, screen_text(screen));
+  bool blinks_by_phase() const override { return false; }
+
+  void end(const console::Console& screen) override {
+    screen_ = &screen;
+    draw();
   }
 
  private:
-  std::vector<std::uint8_t> listed_;
-  std::size_t next_listed_ = 0;
-  const console::Runtime* rt_ = nullptr;
+  // Draws the screen last shown and hands it to the page.
+  void draw() {
+    frame_.draw(*screen_);
+    browser::present(frame_, console::screen_text(*screen_));
+  }
+
+  const console::Console* screen_ = nullptr;
   Frame frame_;
 };
 
@@ -76,23 +74,13 @@ class PageLoader : public console::ModuleLoader {
 }  // namespace
 
 void play(const std::vector<std::uint8_t>& listed_keys) {
-  PageKeys keys(listed_keys);
+  PageDisplay display;
   PageClock clock;
   PageLoader loader;
-  console::Runtime rt(keys, clock, loader);
-  keys.attach(rt);
-
-  try {
-    script::run(rt);
-  } catch (const console::ProgramEnd&) {
-    rt.console().set_border_colour(0);
-  } catch (const console::RuntimeError& error) {
-    // As the display is given back at the end: the border black, then the
-    // report below the cursor.
-    rt.console().set_border_colour(0);
-    console::write_error_report(rt.console(), error);
-  }
-  keys.show(rt.console());
+  console::ListedKeys listed(listed_keys);
+  console::RunSettings settings;
+  settings.listed = &listed;
+  console::run_program({display, clock, loader}, script::run, settings);
 }
 
 }  // namespace web

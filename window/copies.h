@@ -1,5 +1,4 @@
-// What the window hands out on request: the screen as text for the
-// clipboard, and where a saved picture goes.
+// Where a picture the window saves goes.
 #pragma once
 
 #include <ctime>
@@ -8,10 +7,6 @@
 #include "console/screen.h"
 
 namespace window {
-
-// The 25 rows as UTF-8 lines, each ended by a newline, without the blanks
-// at their ends.
-std::string clipboard_text(const console::Console& screen);
 
 // The name of a picture saved at a local time: drevakosh-YYYYMMDD-HHMMSS.png,
 // with -2, -3 ... before the extension for the attempt-th try (from 1).

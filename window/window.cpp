@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "console/host_keys.h"
+#include "console/screen_text.h"
 #include "png/png_writer.h"
 #include "raster/palette.h"
 #include "window/copies.h"
@@ -302,7 +303,7 @@ void Window::toggle_fullscreen() {
 
 void Window::copy_text() {
   if (console_ == nullptr) return;
-  if (SDL_SetClipboardText(clipboard_text(*console_).c_str()) == 0) {
+  if (SDL_SetClipboardText(console::screen_text(*console_).c_str()) == 0) {
     show_message("screen copied as text");
   } else {
     show_message(std::string("cannot copy: ") + SDL_GetError());
@@ -343,8 +344,8 @@ void Window::show_message(const std::string& message) {
   message_until_ = std::chrono::steady_clock::now() + kTitleMessageTime;
 }
 
-raster::BlinkPhase Window::phase_now() const {
-  return raster::blink_phase_at(
+console::BlinkPhase Window::phase_now() const {
+  return console::blink_phase_at(
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_));
 }
 
@@ -366,7 +367,7 @@ int Window::next_change_ms() const {
   int timeout = -1;
   if (has_blinking_cells()) {
     const auto elapsed = now - start_;
-    const auto next_edge = raster::kBlinkPhase * (elapsed / raster::kBlinkPhase + 1);
+    const auto next_edge = console::kBlinkPhaseLength * (elapsed / console::kBlinkPhaseLength + 1);
     timeout = static_cast<int>(std::max<std::int64_t>(1, std::chrono::ceil<std::chrono::milliseconds>(next_edge - elapsed).count()));
   }
   if (message_until_) {
@@ -413,8 +414,8 @@ void Window::refresh() {
   now.border = console_->border_colour();
   now.cursor_visible = console_->cursor_visible();
   now.cursor = console_->cursor();
-  const raster::BlinkPhase phase = has_blinking_cells() ? phase_now() : raster::BlinkPhase::kVisible;
-  const int index = phase == raster::BlinkPhase::kVisible ? 0 : 1;
+  const console::BlinkPhase phase = has_blinking_cells() ? phase_now() : console::BlinkPhase::kVisible;
+  const int index = phase == console::BlinkPhase::kVisible ? 0 : 1;
   const auto slot = static_cast<std::size_t>(index);
   if (!content_[slot] || *content_[slot] != now) {
     raster::Image& image = images_[slot];

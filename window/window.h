@@ -75,7 +75,7 @@ class Window : public console::KeySource {
   // when it was drawn or the window needs it.
   void refresh();
   void draw_frame();
-  raster::BlinkPhase phase_now() const;
+  console::BlinkPhase phase_now() const;
   bool has_blinking_cells() const;
   // Milliseconds until the next moment the picture or title changes by
   // itself, or -1 for none.

@@ -1,6 +1,7 @@
 // The page's figures for `make bench`, printed and not judged here: its
-// weight, the first painted frame against the floor page, and the time from
-// a key event to the painted frame that answers it.
+// weight, the first painted frame against the floor page, the time from a
+// key event to the painted frame that answers it, and the main thread's
+// time a second at a blinking screen left alone.
 //
 //   node web_bench.js --page build-web/drevakosh.html --floor build-web/bench/web/floor.html
 'use strict';
@@ -59,14 +60,38 @@ async function keyToFrame(browser) {
     await page.goto(pathToFileURL(pagePath).href);
     await page.waitFor('drevakosh.frames >= 1', 'the title');
     for (const key of ['Enter', 'Enter', 'y', ...Array(42).fill('Enter')]) {
-      const before = await page.evaluate('drevakosh.latencies.length');
+      const before = await page.evaluate('drevakosh.answered');
       await page.press(key);
-      await page.waitFor(`drevakosh.latencies.length > ${before}`, `the frame after ${key}`);
+      await page.waitFor(`drevakosh.answered > ${before}`, `the frame after ${key}`);
+      latencies.push(await page.evaluate('drevakosh.latency'));
     }
-    latencies.push(...(await page.evaluate('drevakosh.latencies')));
     await page.send('Page.close');
   }
   return latencies;
+}
+
+// The main thread's busy time per second at a screen that blinks (colour
+// 17 of the colour test), the page left alone: the renderer's task time
+// over kIdleSeconds, read through the DevTools protocol.
+const kIdleSeconds = 5;
+async function blinkingIdle(browser) {
+  const page = await browser.newPage({ width: 1366, height: 768 });
+  const keys = '<enter><enter>T' + '<space>'.repeat(15);
+  await page.goto(`${pathToFileURL(pagePath).href}?keys=${encodeURIComponent(keys)}`);
+  await page.waitFor('drevakosh.frames >= 1', 'the blinking screen');
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await page.send('Performance.enable');
+  const busy = async () => {
+    const { metrics } = await page.send('Performance.getMetrics');
+    return metrics.find((m) => m.name === 'TaskDuration').value;
+  };
+  const start = await busy();
+  const startedAt = Date.now();
+  await new Promise((resolve) => setTimeout(resolve, kIdleSeconds * 1000));
+  const seconds = (Date.now() - startedAt) / 1000;
+  const perSecond = (((await busy()) - start) * 1000) / seconds;
+  await page.send('Page.close');
+  return { perSecond, seconds };
 }
 
 (async () => {
@@ -86,6 +111,9 @@ async function keyToFrame(browser) {
     const latencies = await keyToFrame(browser);
     console.log(`  key to painted frame p50 ${ms(percentile(latencies, 50))}, p95 ${ms(percentile(latencies, 95))} ` +
                 `(${latencies.length} keys of the story path)`);
+    const idle = await blinkingIdle(browser);
+    console.log(`  blinking, left alone ${idle.perSecond.toFixed(2)} ms of main thread a second ` +
+                `(over ${idle.seconds.toFixed(1)} s; target <= 1 ms/s)`);
   } finally {
     await browser.close();
   }

@@ -29,8 +29,8 @@ struct CastEvent {
 
 // The console as a terminal shows it in a blink phase drawn by the
 // program itself: blinking text hidden leaves blanks in its background.
-console::Console as_shown(console::Console screen, raster::BlinkPhase phase) {
-  if (phase == raster::BlinkPhase::kVisible) return screen;
+console::Console as_shown(console::Console screen, console::BlinkPhase phase) {
+  if (phase == console::BlinkPhase::kVisible) return screen;
   for (int row = 1; row <= console::kRows; ++row) {
     for (int column = 1; column <= console::kColumns; ++column) {
       console::Cell& cell = screen.at(row, column);
@@ -93,9 +93,9 @@ TEST(CastRecording, ReplayShowsTheScreenOfEveryWait) {
     while (next < events.size() && events[next].time <= at + 1e-9) terminal.feed(events[next++].text);
     const bool last = i + 1 == screens.size();
     // The program's end shows blinking text and gives the cursor back.
-    const auto phase = last ? raster::BlinkPhase::kVisible
-                            : raster::blink_phase_at(std::chrono::microseconds(static_cast<long>(at * 1e6 + 0.5)));
-    if (phase == raster::BlinkPhase::kHidden) ++hidden_compared;
+    const auto phase = last ? console::BlinkPhase::kVisible
+                            : console::blink_phase_at(std::chrono::microseconds(static_cast<long>(at * 1e6 + 0.5)));
+    if (phase == console::BlinkPhase::kHidden) ++hidden_compared;
     EXPECT_TRUE(screen_matches(terminal, as_shown(screens[i], phase),
                                CompareOptions{.blink = false, .cursor = !last, .border = false}))
         << "screen " << i + 1 << " at " << at << " s";

@@ -114,15 +114,6 @@ TEST(Raster, BlinkingCellsShowOnlyTheirBackgroundInTheHiddenPhase) {
   expect_cell(hidden, 6, 33, 225, kWhite, kRed, false);
 }
 
-TEST(Raster, BlinkPhaseFollowsTheClockSixteenFramesEach) {
-  using std::chrono::microseconds;
-  EXPECT_EQ(blink_phase_at(microseconds{0}), BlinkPhase::kVisible);
-  EXPECT_EQ(blink_phase_at(kBlinkPhase - microseconds{1}), BlinkPhase::kVisible);
-  EXPECT_EQ(blink_phase_at(kBlinkPhase), BlinkPhase::kHidden);
-  EXPECT_EQ(blink_phase_at(2 * kBlinkPhase), BlinkPhase::kVisible);
-  EXPECT_EQ(kBlinkPhase.count(), 228571);
-}
-
 TEST(Raster, CursorOnlyWhileTheConsoleShowsIt) {
   console::Console screen;
   screen.set_cursor({10, 20});

@@ -21,6 +21,7 @@
 #include "console/key_notation.h"
 #include "png/png_writer.h"
 #include "tools/psf_font.h"
+#include "console/screen_text.h"
 #include "tools/screen_capture.h"
 #include "raster/font.h"
 
@@ -264,7 +265,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 TEST(ScreenText, TitleScreenMatchesItsTable) {
   const console::Console title = screen_at_wait({}, 1);
-  const std::string text = screen_text(title);
+  const std::string text = console::screen_text(title);
   const std::vector<std::string> lines = lines_of(text);
   ASSERT_EQ(lines.size(), 25u);
   ASSERT_EQ(text.back(), '\n');
@@ -418,7 +419,7 @@ TEST(CaptureTool, WritesTheFormatsItIsAskedFor) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"end.txt", "wait-001.txt", "wait-002.txt", "wait-003.txt"}));
   EXPECT_EQ(read_file(all / "wait-003.txt"), read_file(all / "end.txt"));
-  EXPECT_EQ(read_file(all / "wait-001.txt"), screen_text(screen_at_wait({}, 1)));
+  EXPECT_EQ(read_file(all / "wait-001.txt"), console::screen_text(screen_at_wait({}, 1)));
 }
 
 TEST(CaptureTool, PicturesMatchTheOnesInTheReadme) {

@@ -25,7 +25,7 @@ TEST(Icon, IsASquareOfTheTitlePictureHoldingTheWholeName) {
 
   // Where in the picture the square was cut: the one offset on the top row
   // of the text area at which every pixel matches.
-  const Image picture = raster::render_screen(title, raster::BlinkPhase::kVisible);
+  const Image picture = raster::render_screen(title, console::BlinkPhase::kVisible);
   int found = -1;
   for (int left = 0; left + kIconSource <= picture.width() && found < 0; ++left) {
     bool same = true;

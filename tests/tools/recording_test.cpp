@@ -157,7 +157,7 @@ TEST(GifRecording, EachWaitShowsTheCapturedPictureForThePause) {
       canvas.draw(f);
       ++next_frame;
     }
-    const bool hidden = raster::blink_phase_at(std::chrono::milliseconds(at * 10)) == raster::BlinkPhase::kHidden;
+    const bool hidden = console::blink_phase_at(std::chrono::milliseconds(at * 10)) == console::BlinkPhase::kHidden;
     char name[32];
     std::snprintf(name, sizeof name, "wait-%03d.png", wait);
     const DecodedPng want = decode_png(read_file(dir / (hidden ? "hidden" : "visible") / name));

@@ -1,7 +1,10 @@
 // The page in headless Chromium: its pictures against drevakosh-capture's
-// for the same keys, pixel for pixel; the story path played with key
+// for the same keys, pixel for pixel, in the canvas and on the screen at the
+// sizes of laptops, desktops and phones; the story path played with key
 // events to its end and Play again; N and Q; a tap on an on-screen key; the
-// scale; the screen's text copied to the clipboard.
+// keyboard alone; what a screen reader gets; the links' ?keys= and ?scale=
+// and what is refused; the screen's text copied to the clipboard; a browser
+// without WebAssembly.
 //
 //   node page_test.js --page build-web/drevakosh.html \
 //        --capture build/drevakosh-capture --out build-web/page-test
@@ -58,15 +61,17 @@ function captureText(args) {
   return execFileSync(capturePath, [...args, '--format', 'text', '-o', '-']).toString('utf8');
 }
 
-// The canvas's pixels, the blink phase they show and the frame count, read
-// in one go.
+// The pixels of the canvas that shows the page's blink phase (the hidden
+// phase has a canvas of its own over the visible one), the phase and the
+// frame count, read in one go.
 async function canvasPicture(page) {
   const read = await page.evaluate(`(() => {
-    const canvas = document.getElementById('screen');
+    const phase = drevakosh.phase();
+    const canvas = document.getElementById(phase === 'hidden' ? 'screen-blink' : 'screen');
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let bytes = '';
     for (let i = 0; i < data.length; i += 0x8000) bytes += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-    return { width: canvas.width, height: canvas.height, phase: canvas.dataset.blink, frames: drevakosh.frames, data: btoa(bytes) };
+    return { width: canvas.width, height: canvas.height, phase, frames: drevakosh.frames, data: btoa(bytes) };
   })()`);
   return { width: read.width, height: read.height, phase: read.phase, frames: read.frames, rgba: Buffer.from(read.data, 'base64') };
 }
@@ -147,7 +152,7 @@ test('pictures match the capture tool', async (browser) => {
     const shown = await expectCanvasLikeCapture(page, c.name, args);
     expect(shown.frames === 1, `${c.name}: ${shown.frames} frames shown for listed keys, not 1`);
     if (c.blinks) {
-      await page.waitFor(`document.getElementById('screen').dataset.blink !== '${shown.phase}'`, `${c.name} to blink`, 3000);
+      await page.waitFor(`drevakosh.phase() !== '${shown.phase}'`, `${c.name} to blink`, 3000);
       await expectCanvasLikeCapture(page, c.name, args);
     }
   }
@@ -165,6 +170,8 @@ test('Copy screen text puts the capture tool\'s text on the clipboard', async (b
   const text = await page.evaluate('navigator.clipboard.readText()');
   const expected = captureText(['--keys', '<enter>', '--wait', '2']);
   expect(text === expected, `the clipboard holds:\n${text}\nnot the notice screen:\n${expected}`);
+  const label = await page.evaluate("document.getElementById('copy').textContent");
+  expect(label === 'Copied', `the button says ${JSON.stringify(label)} after copying`);
 });
 
 test('the story path with key events ends in error 53, then Play again', async (browser) => {
@@ -213,29 +220,254 @@ test('an unreadable ?keys= is reported and the opening starts at the title', asy
   await page.goto(pageUrl('<enter><nonsense>'));
   await page.waitFor('drevakosh.frames >= 1', 'the first frame');
   const notice = await page.evaluate("document.getElementById('notice').hidden ? '' : document.getElementById('notice').textContent");
-  expect(notice.includes('nonsense'), `the notice says ${JSON.stringify(notice)}`);
+  expect(notice.includes('nonsense') && notice.match(/position/g).length === 1 && !notice.includes('character'),
+         `the notice says ${JSON.stringify(notice)}`);
   await expectCanvasLikeCapture(page, 'bad-keys-title', ['--wait', '1']);
 });
 
-test('whole-number scales, and ?scale=N', async (browser) => {
+// The picture's place on the page: its rectangle and the controls' in CSS
+// pixels, the device pixel ratio, what the page chose, the blink phase
+// shown.
+async function placement(page) {
+  return page.evaluate(`(() => {
+    const box = (id) => { const r = document.getElementById(id).getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height }; };
+    const canvas = document.getElementById('screen');
+    const buttons = [...document.querySelectorAll('#controls button')].map((b) => b.getBoundingClientRect())
+      .filter((r) => r.width > 0).map((r) => ({ left: r.left, top: r.top, right: r.right, bottom: r.bottom }));
+    return { picture: box('screen'), controls: box('controls'), buttons, ratio: devicePixelRatio, layout: drevakosh.layout,
+             canvasWidth: canvas.width, canvasHeight: canvas.height, phase: drevakosh.phase(),
+             smoothing: getComputedStyle(canvas).imageRendering,
+             viewport: { width: document.documentElement.clientWidth, height: document.documentElement.clientHeight } };
+  })()`);
+}
+
+// The picture as the screen shows it: the screenshot sampled at the centre
+// of each picture pixel, against the capture tool's picture (the text area
+// alone where the page left the border out).
+async function expectScreenshotLikeCapture(page, name, args) {
+  for (let attempt = 0; ; attempt++) {
+    const before = await placement(page);
+    const file = path.join(out, `${name}-screenshot.png`);
+    fs.writeFileSync(file, await page.screenshot());
+    const after = await placement(page);
+    // A blink edge between the two readings: taken again.
+    if (before.phase !== after.phase && attempt < 3) continue;
+    const shot = readPng(file);
+    fs.rmSync(file);
+    let expected = capture(name, args, before.phase);
+    const crop = (expected.width - before.canvasWidth) / 2;
+    if (crop > 0) {
+      const rgba = Buffer.alloc(before.canvasWidth * before.canvasHeight * 4);
+      for (let y = 0; y < before.canvasHeight; y++) {
+        expected.rgba.copy(rgba, y * before.canvasWidth * 4, ((y + crop) * expected.width + crop) * 4,
+                           ((y + crop) * expected.width + crop + before.canvasWidth) * 4);
+      }
+      expected = { width: before.canvasWidth, height: before.canvasHeight, rgba };
+    }
+    const { picture, ratio } = before;
+    const sampled = { width: expected.width, height: expected.height, rgba: Buffer.alloc(expected.rgba.length) };
+    const stepX = (picture.width * ratio) / expected.width, stepY = (picture.height * ratio) / expected.height;
+    for (let y = 0; y < expected.height; y++) {
+      const sy = Math.floor(picture.top * ratio + (y + 0.5) * stepY);
+      for (let x = 0; x < expected.width; x++) {
+        const sx = Math.floor(picture.left * ratio + (x + 0.5) * stepX);
+        shot.rgba.copy(sampled.rgba, (y * expected.width + x) * 4, (sy * shot.width + sx) * 4, (sy * shot.width + sx) * 4 + 4);
+      }
+    }
+    expectSamePicture(`${name}-on-screen`, sampled, expected);
+    return;
+  }
+}
+
+// Fails unless the picture is inside the viewport, keeps its shape, covers
+// at least one device pixel with each of its pixels and is clear of the
+// buttons.
+function expectPictureSound(what, at) {
+  const { picture, buttons, ratio, viewport } = at;
+  expect(picture.left >= -0.01 && picture.top >= -0.01 && picture.right <= viewport.width + 0.01 &&
+         picture.bottom <= viewport.height + 0.01, `${what}: the picture ${JSON.stringify(picture)} leaves the viewport`);
+  expect(Math.abs(picture.height / picture.width - at.canvasHeight / at.canvasWidth) < 0.01, `${what}: the picture lost its shape`);
+  expect((picture.width * ratio) / at.canvasWidth >= 1 - 1e-6, `${what}: a picture pixel covers less than one device pixel`);
+  for (const b of buttons) {
+    expect(picture.right <= b.left || b.right <= picture.left || picture.bottom <= b.top || b.bottom <= picture.top,
+           `${what}: a button at ${JSON.stringify(b)} covers the picture`);
+  }
+  expect(at.smoothing === 'pixelated', `${what}: image-rendering is ${at.smoothing}`);
+}
+
+const phone = { mobile: true, touch: true };
+test('the picture takes the room there is, every pixel shown', async (browser) => {
   const cases = [
-    { viewport: { width: 1600, height: 1000 }, extra: '', cssWidth: 1504 },
-    { viewport: { width: 800, height: 600 }, extra: '', cssWidth: 752 },
-    { viewport: { width: 412, height: 860, deviceScaleFactor: 2 }, extra: '', cssWidth: 376 },
-    { viewport: { width: 412, height: 860, deviceScaleFactor: 2 }, extra: 'scale=4', cssWidth: 1504 },
-    { viewport: { width: 800, height: 600 }, extra: 'scale=3', cssWidth: 2256 },
+    // A laptop and a 1080p screen with the browser's bars: the largest
+    // whole-number scale, the keys where they cost nothing.
+    { name: 'laptop', viewport: { width: 1366, height: 768 }, scale: 1, border: true },
+    { name: 'desktop', viewport: { width: 1920, height: 915 }, scale: 2, border: true },
+    // Phones in portrait fill the width; at 360 CSS pixels and ratio 2 the
+    // border is left out and the text area keeps one device pixel a pixel.
+    { name: 'phone-390', viewport: { width: 390, height: 844, deviceScaleFactor: 2, ...phone }, fillsWidth: true, border: true },
+    { name: 'phone-360', viewport: { width: 360, height: 740, deviceScaleFactor: 2, ...phone }, fillsWidth: true, border: false },
+    // Ratio 3: this browser resamples its emulated screen, so sizes only.
+    { name: 'phone-390-ratio-3', viewport: { width: 390, height: 844, deviceScaleFactor: 3, ...phone }, fillsWidth: true, border: true, sizesOnly: true },
+    // Landscape: the keys beside, the picture at least 70 % of the height,
+    // and the same size at the end.
+    { name: 'landscape', viewport: { width: 844, height: 390, deviceScaleFactor: 3, ...phone }, beside: true, sizesOnly: true, toTheEnd: true },
+    { name: 'landscape-ratio-2', viewport: { width: 844, height: 390, deviceScaleFactor: 2, ...phone }, beside: true, toTheEnd: true },
   ];
   for (const c of cases) {
     const page = await browser.newPage(c.viewport);
-    await page.goto(pageUrl('', c.extra));
-    await page.waitFor('drevakosh.frames >= 1', 'the title');
-    const size = await page.evaluate(`(() => { const r = document.getElementById('screen').getBoundingClientRect();
-      return { width: r.width, height: r.height, smoothing: getComputedStyle(document.getElementById('screen')).imageRendering }; })()`);
-    const what = `${JSON.stringify(c.viewport)} ${c.extra}`;
-    expect(Math.abs(size.width - c.cssWidth) < 0.01, `${what}: the picture is ${size.width} CSS pixels wide, not ${c.cssWidth}`);
-    expect(Math.abs(size.height / size.width - 432 / 752) < 1e-3, `${what}: the picture lost its shape`);
-    expect(size.smoothing === 'pixelated', `${what}: image-rendering is ${size.smoothing}`);
+    await page.goto(pageUrl('<enter>'));
+    await page.waitFor('drevakosh.frames >= 1', `the notice at ${c.name}`);
+    const at = await placement(page);
+    const { picture, ratio, viewport } = at;
+    expectPictureSound(c.name, at);
+    const border = at.canvasWidth === 752;
+    if (c.border !== undefined) expect(border === c.border, `${c.name}: the border is ${border ? 'shown' : 'left out'}`);
+    if (c.scale) {
+      expect(Math.abs(picture.width - (at.canvasWidth * c.scale) / ratio) < 0.01,
+             `${c.name}: the picture is ${picture.width} CSS pixels wide, not scale ${c.scale}`);
+    }
+    if (c.fillsWidth) {
+      expect(viewport.width - picture.width < 1, `${c.name}: the picture is ${picture.width} of ${viewport.width} CSS pixels wide`);
+    }
+    if (c.beside) {
+      expect(at.buttons.every((b) => b.left >= picture.right), `${c.name}: the keys are not beside the picture`);
+      expect(picture.height >= 0.7 * viewport.height, `${c.name}: the picture is ${picture.height} of ${viewport.height} CSS pixels high`);
+    }
+    if (!c.sizesOnly) {
+      // The notice's cursor blinks: both phases as the screen shows them.
+      const first = await page.evaluate('drevakosh.phase()');
+      await expectScreenshotLikeCapture(page, c.name, ['--keys', '<enter>', '--wait', '2']);
+      await page.waitFor(`drevakosh.phase() !== '${first}'`, `the blink at ${c.name}`, 3000);
+      await expectScreenshotLikeCapture(page, `${c.name}-blink`, ['--keys', '<enter>', '--wait', '2']);
+    }
+    if (c.toTheEnd) {
+      await pressAndWait(page, 'q');
+      await expectEndedWithPlayAgain(page, `at ${c.name}`);
+      const end = await placement(page);
+      expect(JSON.stringify(end.picture) === JSON.stringify(picture),
+             `${c.name}: the picture moved or changed size at the end: ${JSON.stringify(end.picture)}, before ${JSON.stringify(picture)}`);
+      if (!c.sizesOnly) await expectScreenshotLikeCapture(page, `${c.name}-end`, ['--keys', '<enter>Q', '--wait', 'end']);
+    }
+    await page.send('Page.close');
   }
+});
+
+// The text of the accessibility tree under the live region, and the
+// canvas's role and name.
+async function accessible(page) {
+  const { nodes } = await page.send('Accessibility.getFullAXTree');
+  const byId = new Map(nodes.map((node) => [node.nodeId, node]));
+  const textUnder = (node) => [node.name?.value || '', ...(node.childIds || []).map((id) => byId.get(id)).filter(Boolean).map(textUnder)].join(' ');
+  const live = nodes.filter((node) => (node.properties || []).some((p) => p.name === 'live' && p.value.value === 'polite'));
+  const image = nodes.find((node) => node.role?.value === 'image' || node.role?.value === 'img');
+  return { live: live.map(textUnder).join(' ').replace(/\s+/g, ' '), image: image && image.name?.value };
+}
+
+test('a screen reader gets the screen\'s words in a live region, at each key wait', async (browser) => {
+  const page = await browser.newPage();
+  await page.goto(pageUrl('<enter>'));
+  await page.waitFor('drevakosh.frames >= 1', 'the notice');
+  const notice = await accessible(page);
+  expect(notice.image && /screen/.test(notice.image), `the canvas is no labelled image: ${JSON.stringify(notice.image)}`);
+  expect(notice.live.includes('IS REGARDED AS SHAREWARE') && notice.live.includes('I WAS BORED ONE NIGHT!'),
+         `the live region holds: ${JSON.stringify(notice.live)}`);
+  expect(!/[\u2500-\u259f]/.test(notice.live), `the live region reads out drawing characters: ${JSON.stringify(notice.live)}`);
+  await pressAndWait(page, 'Enter');
+  const menu = await accessible(page);
+  expect(menu.live.includes('WOULD YOU LIKE TO SEE THE INTRODUCTION (Y/N)') && !menu.live.includes('SHAREWARE'),
+         `after Enter the live region holds: ${JSON.stringify(menu.live)}`);
+});
+
+test('the keyboard alone: Tab reaches a button with a focus ring, Enter or Space plays again', async (browser) => {
+  const page = await browser.newPage();
+  await page.goto(pageUrl(''));
+  await page.waitFor('drevakosh.frames >= 1', 'the title');
+  await page.press('Tab');
+  const focused = await page.evaluate(`(() => { const e = document.activeElement;
+    return { tag: e.tagName, text: e.textContent, outline: getComputedStyle(e).outlineStyle, width: getComputedStyle(e).outlineWidth }; })()`);
+  expect(focused.tag === 'BUTTON', `Tab focused ${JSON.stringify(focused)}`);
+  expect(focused.outline !== 'none' && parseFloat(focused.width) >= 2, `the focused button shows no ring: ${JSON.stringify(focused)}`);
+  // Enter on the focused on-screen Enter key is the game's Enter.
+  await pressAndWait(page, 'Enter');
+  await expectCanvasLikeCapture(page, 'tab-enter', ['--keys', '<enter>', '--wait', '2']);
+
+  for (const key of ['Enter', ' ']) {
+    await page.goto(pageUrl('<enter>'));
+    await page.waitFor('drevakosh.frames >= 1', 'the notice');
+    await pressAndWait(page, 'q');
+    await expectEndedWithPlayAgain(page, 'after Q');
+    const line = await page.evaluate("document.getElementById('ending').hidden ? '' : document.getElementById('ending').textContent");
+    expect(/error 53/.test(line) && /module/.test(line), `the end says: ${JSON.stringify(line)}`);
+    const before = await frames(page);
+    await page.press(key);
+    await page.waitFor(`drevakosh.frames > ${before} && !drevakosh.ended`, `the title after ${JSON.stringify(key)} at the end`);
+    await expectCanvasLikeCapture(page, `again-by-${key === ' ' ? 'space' : 'enter'}`, ['--wait', '1']);
+  }
+});
+
+async function noticeText(page) {
+  return page.evaluate("document.getElementById('notice').hidden ? '' : document.getElementById('notice').textContent");
+}
+
+test('a ?keys= longer than a link may hold is refused, saying how many keys fit', async (browser) => {
+  const page = await browser.newPage();
+  for (const count of [1001, 100000]) {
+    await page.goto(pageUrl('T'.repeat(count)));
+    await page.waitFor('drevakosh.frames >= 1', 'the first frame');
+    const notice = await noticeText(page);
+    expect(notice.includes('at most 1000 keys') && notice.includes(String(count)), `${count} keys: the notice says ${JSON.stringify(notice)}`);
+    await expectCanvasLikeCapture(page, `long-keys-${count}`, ['--wait', '1']);
+  }
+  // The most a link may hold still plays.
+  await page.goto(pageUrl('<enter>'.repeat(2) + 'T' + ' '.repeat(997)));
+  await page.waitFor('drevakosh.frames >= 1', 'the first frame');
+  expect((await noticeText(page)) === '', `1000 keys: the notice says ${JSON.stringify(await noticeText(page))}`);
+});
+
+test('?scale= takes 1 to the largest that fits, and says so otherwise', async (browser) => {
+  const cases = [
+    { viewport: { width: 1600, height: 1000 }, scale: '', cssWidth: 1504 },
+    { viewport: { width: 1600, height: 1000 }, scale: '1', cssWidth: 752 },
+    { viewport: { width: 1600, height: 1000 }, scale: '2', cssWidth: 1504 },
+    { viewport: { width: 1600, height: 1000 }, scale: '3', refused: '1 to 2', cssWidth: 1504 },
+    { viewport: { width: 800, height: 600 }, scale: '100000', refused: '1 to 1', cssWidth: 752 },
+    { viewport: { width: 412, height: 860, deviceScaleFactor: 2 }, scale: '1', cssWidth: 376 },
+    { viewport: { width: 412, height: 860, deviceScaleFactor: 2 }, scale: '4', refused: '1 to 1', cssWidth: 412 },
+    { viewport: { width: 800, height: 600 }, scale: '1.5', refused: '1 to 1', cssWidth: 752 },
+  ];
+  for (const c of cases) {
+    const page = await browser.newPage(c.viewport);
+    await page.goto(pageUrl('', c.scale && `scale=${c.scale}`));
+    await page.waitFor('drevakosh.frames >= 1', 'the title');
+    const what = `${JSON.stringify(c.viewport)} scale=${c.scale}`;
+    const at = await placement(page);
+    expectPictureSound(what, at);
+    expect(Math.abs(at.picture.width - c.cssWidth) < 0.51, `${what}: the picture is ${at.picture.width} CSS pixels wide, not ${c.cssWidth}`);
+    const notice = await noticeText(page);
+    if (c.refused) expect(notice.includes(`scale=${c.scale} not used`) && notice.includes(c.refused), `${what}: the notice says ${JSON.stringify(notice)}`);
+    else expect(notice === '', `${what}: the notice says ${JSON.stringify(notice)}`);
+    await page.send('Page.close');
+  }
+});
+
+test('with JavaScript off the page holds one sentence saying so, and no keys', async (browser) => {
+  const page = await browser.newPage();
+  await page.send('Emulation.setScriptExecutionDisabled', { value: true });
+  await page.goto(pageUrl(''));
+  const { nodes } = await page.send('Accessibility.getFullAXTree');
+  const texts = nodes.filter((node) => node.role?.value === 'StaticText').map((node) => node.name.value);
+  expect(texts.length === 1 && /JavaScript is off/.test(texts[0]), `the page reads ${JSON.stringify(texts)}`);
+});
+
+test('without WebAssembly the page says so in place of the picture', async (browser) => {
+  const page = await browser.newPage();
+  await page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'delete window.WebAssembly;' });
+  await page.goto(pageUrl(''));
+  await page.waitFor("!document.getElementById('failure').hidden", 'the failure sentence');
+  const shown = await page.evaluate(`({ text: document.getElementById('failure').textContent,
+    stage: getComputedStyle(document.getElementById('stage')).display })`);
+  expect(/WebAssembly/.test(shown.text) && shown.stage === 'none', `the page shows ${JSON.stringify(shown)}`);
 });
 
 (async () => {

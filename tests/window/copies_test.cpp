@@ -7,20 +7,6 @@
 namespace window {
 namespace {
 
-TEST(Copies, ScreenTextIsTwentyFiveLinesOfUnicodeWithoutTrailingBlanks) {
-  console::Console screen;
-  const std::uint8_t row1[] = {201, 205, 187, ' ', 'A', 225, 0, 255, 1};
-  for (int i = 0; i < 9; ++i) screen.at(1, i + 1).glyph = row1[i];
-  screen.at(2, 80).glyph = 176;
-  screen.at(25, 1).glyph = 0;
-  screen.at(25, 2).glyph = 255;
-
-  const std::string text = clipboard_text(screen);
-  std::string expected = "╔═╗ Aß  ☺\n" + std::string(79, ' ') + "░\n";
-  for (int row = 3; row <= 25; ++row) expected += "\n";
-  EXPECT_EQ(text, expected);
-}
-
 TEST(Copies, PictureNamesFromTheTimeAndTheAttempt) {
   std::tm time{};
   time.tm_year = 2024 - 1900;

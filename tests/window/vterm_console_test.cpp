@@ -16,7 +16,7 @@
 namespace window {
 namespace {
 
-using raster::BlinkPhase;
+using console::BlinkPhase;
 
 // Screens that hold every glyph in every attribute, blinking or not, each
 // with another border colour.

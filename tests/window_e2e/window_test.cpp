@@ -241,8 +241,8 @@ TEST_F(WindowTest, HandOverShowsTheModulesScreenAndItsEndEndsTheProgram) {
   console::new_line(expected);
   console::print_text(expected, std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
   EXPECT_GE(wait_for_picture(*program,
-                             {raster::render_screen(expected, raster::BlinkPhase::kVisible),
-                              raster::render_screen(expected, raster::BlinkPhase::kHidden)},
+                             {raster::render_screen(expected, console::BlinkPhase::kVisible),
+                              raster::render_screen(expected, console::BlinkPhase::kHidden)},
                              {}, "hand-over"),
             0);
 

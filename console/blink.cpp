@@ -13,7 +13,7 @@ bool has_blinking(const Console& screen) {
   const Position cursor = screen.cursor();
   const bool cursor_shown = screen.cursor_visible() && cursor.row >= 1 && cursor.row <= kRows &&
                             cursor.column >= 1 && cursor.column <= kColumns;
-  return cursor_shown || std::ranges::any_of(screen.cells(), blinks_visibly);
+  return cursor_shown || std::any_of(screen.cells().begin(), screen.cells().end(), blinks_visibly);
 }
 
 }  // namespace console

@@ -141,8 +141,9 @@ test('pictures match the capture tool', async (browser) => {
     { name: 'title', keys: '' },
     { name: 'menu', keys: '<enter><enter>' },
     { name: 'colour-test', keys: '<enter><enter>T' },
-    // Colour 17: blinking text, checked in both phases.
-    { name: 'colour-test-blinking', keys: '<enter><enter>T' + '<space>'.repeat(15), blinks: true },
+    // Colour 18: blinking green on the blue background, checked in both
+    // phases (17, blinking blue on blue, looks the same in both).
+    { name: 'colour-test-blinking', keys: '<enter><enter>T' + '<space>'.repeat(16), blinks: true },
     { name: 'closing-note', keys: kStory },
   ];
   for (const c of cases) {

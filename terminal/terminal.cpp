@@ -50,6 +50,13 @@ bool is_background_colour(std::string_view reply) {
   return true;
 }
 
+std::string closing_bytes(Renderer& renderer, const console::Console& console) {
+  std::string bytes = renderer.frame(console, true);
+  bytes += renderer.leave(console);
+  bytes += kLeaveModes;
+  return bytes;
+}
+
 Terminal::Terminal(const TerminalOptions& options, int input, int output)
     : options_(options),
       input_(input),
@@ -228,15 +235,13 @@ void Terminal::write_out(const std::string& bytes) {
 
 void Terminal::append_closing_bytes(Renderer& renderer, std::string& bytes) const {
   if (console_ != nullptr && size_fits()) {
-    bytes += renderer.frame(*console_, true);
-    bytes += renderer.leave(*console_);
-    bytes += kEraseOnwards;
-  } else {
-    // Nothing of the console is shown (not yet, or the terminal is too
-    // small): only the background needs giving back.
-    bytes += background_restore();
-    renderer.invalidate();
+    bytes += closing_bytes(renderer, *console_);
+    return;
   }
+  // Nothing of the console is shown (not yet, or the terminal is too
+  // small): only the background needs giving back.
+  bytes += background_restore();
+  renderer.invalidate();
   bytes += kLeaveModes;
 }
 

@@ -33,15 +33,21 @@ struct TerminalOptions {
 // keypad in application mode (keypad keys arrive as sequences). The cursor
 // is hidden by the first frame after a full repaint.
 inline constexpr std::string_view kEnterModes = "\x1b[?7l\x1b=";
-// After the last picture and the cursor back at the program's cursor:
-// attributes reset and everything from the cursor on erased, so that the
-// cells the shell writes next have the terminal's own colours.
-inline constexpr std::string_view kEraseOnwards = "\x1b[0m\x1b[J";
 // The modes put back on leaving: synchronized update off, attributes reset,
 // cursor shown, autowrap on, keypad back in numeric mode.
 inline constexpr std::string_view kLeaveModes = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?7h\x1b>";
 // How long start-up waits for the terminal to answer its queries.
 inline constexpr std::chrono::milliseconds kReplyTimeout{500};
+
+// The last bytes a program writes to a terminal that shows the console, as
+// it gives the terminal back: the console's picture steady (blinking text
+// shown), then Renderer::leave (the pen reset, the area around the 80 x 25
+// screen cleared, the background given back, the cursor at the console's
+// cursor and shown), then kLeaveModes. Nothing inside 80 x 25 is erased:
+// every cell keeps its character and colours, and the shell writes on from
+// the cursor in the terminal's own. The terminal session and the asciicast
+// of a run both end with these.
+std::string closing_bytes(Renderer& renderer, const console::Console& console);
 
 // Whether a reply to the background query is a colour that can be given
 // back as it is: rgb:R/G/B or rgba:R/G/B/A with one to four hex digits a
@@ -74,8 +80,7 @@ class Terminal : public console::Display, public host::HandOverSource {
   // Restores the terminal with the screen the program leaves.
   void end(const console::Console& screen) override;
 
-  // The last screen shown steady (blinking text shown), the area around it
-  // cleared, the pen reset and the cursor shown at the console cursor; the
+  // The closing bytes (see closing_bytes) for the last screen shown; the
   // modes and settings as they were before the take-over. Nothing if the
   // take-over never happened.
   void restore();

@@ -15,7 +15,8 @@ inline constexpr const char* kToolName = "drevakosh-capture";
 // Runs the tool on its arguments (without the program name). Output for
 // "-o -" and --help goes to out; errors are one line on err. Returns the
 // exit status: 0 written, 1 the wait asked for never came, 2 a bad command
-// line, a missing font or a file that cannot be written.
+// line, a font that is missing or is no 8x16 PSF font, or a file that
+// cannot be written.
 int run_capture_tool(std::span<const std::string> args, const headless::Script& script, std::ostream& out,
                      std::ostream& err);
 

@@ -263,7 +263,8 @@ std::string capture_help() {
          "\"Error 53 at pgm-ctr: 10566\", as the program shows it.\n"
          "\n"
          "Exit status: 0 written; 1 the run never came to the wait asked for;\n"
-         "2 a bad command line, a missing font or a file that cannot be written.\n";
+         "2 a bad command line, a font that is missing or is no 8x16 PSF font, or a\n"
+         "file that cannot be written.\n";
 }
 
 }  // namespace tools

@@ -87,9 +87,16 @@ PsfFont load_psf_font(const std::string& path) {
     }
     throw FontError("cannot open font " + path + ": " + std::strerror(errno));
   }
+  // Read with a bound: a file that goes on (a device, a pipe, a compressed
+  // file that unpacks to far more) is refused as soon as it passes it.
   std::string bytes;
   std::vector<char> buffer(16384);
   while (true) {
+    if (bytes.size() > kMaxFontBytes) {
+      gzclose(file);
+      throw FontError("font " + path + " is larger than an 8x16 PSF font can be (more than " +
+                      std::to_string(kMaxFontBytes / 1024) + " KiB)");
+    }
     const int n = gzread(file, buffer.data(), static_cast<unsigned>(buffer.size()));
     if (n < 0) {
       int zerr = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,12 @@ namespace tools {
 // The font the captures use: 8 x 16 glyphs in code page 437 order.
 inline constexpr const char* kDefaultFontPath = "/usr/share/consolefonts/default8x16.psf.gz";
 inline constexpr const char* kFontPackage = "console-data";
+
+// The most a font file may hold, unpacked. The glyphs of a PSF1 font of
+// 8 x 16 take 8 KiB at most (512 glyphs of 16 bytes), and the Unicode
+// tables of the console fonts a few KiB more (console-data's largest font
+// is under 12 KiB): anything larger is no such font, and is not read on.
+inline constexpr std::size_t kMaxFontBytes = 64 * 1024;
 
 class FontError : public std::runtime_error {
  public:
@@ -33,7 +40,8 @@ struct PsfFont {
 // Loads a PSF1 font (plain or gzip-compressed) of at least 256 glyphs of
 // 8 x 16 and checks by its Unicode table that glyphs 1-255 are those of
 // code page 437. Throws FontError saying what is wrong; a missing file names
-// the package that installs it.
+// the package that installs it, and a file larger than kMaxFontBytes
+// (unpacked) is refused once that much has been read.
 PsfFont load_psf_font(const std::string& path);
 
 // The same from the bytes of an uncompressed PSF1 file.

@@ -245,12 +245,13 @@ std::string encode_cast(const Timeline& timeline) {
     const bool last = i + 1 == timeline.screens.size();
     std::string text = i == 0 ? std::string(terminal::kEnterModes) : std::string();
     if (last && timeline.ending != Ending::kInputEnded) {
-      // The program's last frame, blinking text shown; at its end the
-      // terminal is given back, at a hand-over the next module goes on.
-      text += renderer.frame(s.screen, true);
-      if (timeline.ending != Ending::kHandOver) {
-        text += renderer.leave(s.screen);
-        text += terminal::kLeaveModes;
+      // The program's last frame, blinking text shown. At its end the
+      // terminal is given back with the bytes the terminal program closes
+      // with; at a hand-over the next module goes on.
+      if (timeline.ending == Ending::kHandOver) {
+        text += renderer.frame(s.screen, true);
+      } else {
+        text += terminal::closing_bytes(renderer, s.screen);
       }
       if (!text.empty()) append_event(out, s.at, text);
       break;

@@ -55,7 +55,8 @@ std::string encode_gif(const Timeline& timeline, const raster::Glyphs& font = ra
 // An asciicast (version 2) of an 80 x 25 terminal: a header line, then one
 // [seconds, "o", text] line per write of the terminal program in 24-bit
 // colour: its modes on taking the terminal, a frame at each screen and
-// blink edge, and its last frame and modes when the program ends.
+// blink edge, and when the program ends the bytes the terminal program
+// closes with (terminal::closing_bytes).
 std::string encode_cast(const Timeline& timeline);
 
 // A JSON string literal of UTF-8 text.

@@ -106,5 +106,53 @@ TEST(CastRecording, ReplayShowsTheScreenOfEveryWait) {
   EXPECT_GE(hidden_compared, 1);
 }
 
+// The cast of a run and the program itself in a terminal, for the same
+// keys, end the same: the last picture, the cursor, and the pen that text
+// written afterwards takes.
+TEST(CastRecording, EndsAsTheProgramLeavesTheTerminal) {
+  struct Case {
+    const char* name;
+    std::string cast_keys;  // as the program reads them
+    std::string typed;      // the same keys typed into the terminal (Caps Lock on after the title)
+  };
+  const Case cases[] = {
+      {"Q on the notice screen", "aQ", "aq"},
+      {"error 53 under the menu", "abN", "abn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScratchDirectory scratch("cast_recording_end");  // no module file there
+    const std::string cast = scratch.path() + "/run.cast";
+    const std::string command = "cd " + scratch.path() + " && " + DREVAKOSH_CAPTURE + " --keys '" + c.cast_keys +
+                                "' --pause 0.1 -o " + cast + " </dev/null 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    TerminalScreen replayed(25, 80);
+    std::ifstream in(cast);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));  // the header
+    while (std::getline(in, line)) replayed.feed(nlohmann::json::parse(line)[2].get<std::string>());
+
+    LaunchOptions options;
+    options.program = DREVAKOSH_BINARY;
+    options.working_dir = scratch.path();
+    PtySession session(options);
+    ASSERT_TRUE(session.wait_for_output("\x1b[?2026l", 0, 10'000));
+    for (const char key : c.typed) {
+      const std::size_t from = session.output().size();
+      ASSERT_TRUE(session.send(std::string(1, key)));
+      ASSERT_TRUE(session.wait_for_output("\x1b[?2026l", from, 10'000));
+    }
+    ASSERT_TRUE(session.wait_exit(10'000).has_value()) << "still running";
+
+    EXPECT_TRUE(replayed.cursor_visible());
+    EXPECT_TRUE(same_picture(replayed, session.screen()));
+    // What the shell writes next.
+    TerminalScreen program_then(25, 80);
+    program_then.feed(session.output());
+    for (TerminalScreen* screen : {&replayed, &program_then}) screen->feed("PROMPT$ ");
+    EXPECT_TRUE(same_picture(replayed, program_then));
+  }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -15,12 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "console/text_output.h"
 #include "headless/run.h"
 #include "script/script.h"
 #include "tests/e2e/pty_harness.h"
@@ -30,7 +32,6 @@ namespace {
 
 constexpr int kWaitMs = 10'000;
 constexpr std::string_view kFrameEnd = "\x1b[?2026l";
-constexpr std::string_view kMenuQuestion = "WOULD YOU LIKE TO SEE THE INTRODUCTION (Y/N)";
 const std::string kBuildDirectory = DREVAKOSH_BUILD_DIR;  // holds the example module as DREVAV4.DAT
 
 int count(std::string_view haystack, std::string_view needle) {
@@ -67,37 +68,6 @@ std::vector<std::string> background_settings(const TerminalScreen& screen) {
   return settings;
 }
 
-std::string describe_cell(const TerminalCell& cell) {
-  std::string text = "U+" + std::to_string(static_cast<unsigned>(cell.glyph)) + " fg ";
-  text += cell.fg_source == ColourSource::kDefault ? "default" : to_string(cell.fg);
-  text += " bg ";
-  text += cell.bg_source == ColourSource::kDefault ? "default" : to_string(cell.bg);
-  if (cell.blink) text += " blink";
-  return text;
-}
-
-// The cell at the cursor and every cell after it (to the right on its row,
-// then every row below) in the terminal's own colours, and the cursor
-// shown there.
-::testing::AssertionResult default_colours_from_cursor(const TerminalScreen& screen) {
-  const console::Position cursor = screen.cursor();
-  std::string wrong;
-  int count = 0;
-  for (int row = cursor.row; row <= screen.rows(); ++row) {
-    for (int column = row == cursor.row ? cursor.column : 1; column <= screen.columns(); ++column) {
-      const TerminalCell cell = screen.cell(row, column);
-      if (cell.fg_source != ColourSource::kDefault || cell.bg_source != ColourSource::kDefault) {
-        if (++count <= 6) wrong += "  " + std::to_string(row) + "," + std::to_string(column) + ": " + describe_cell(cell) + "\n";
-      }
-    }
-  }
-  if (!screen.cursor_visible()) wrong += "  cursor hidden\n";
-  if (wrong.empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << count << " cells from the cursor at " << cursor.row << "," << cursor.column
-                                       << " not in the default colours:\n"
-                                       << wrong;
-}
-
 // Whatever the program sent, a shell's prompt written after it shows.
 ::testing::AssertionResult prompt_shows_after(const PtySession& session, const LaunchOptions& options) {
   TerminalScreen replay(options.rows, options.columns);
@@ -115,13 +85,24 @@ bool notice_blink_hidden(const TerminalScreen& s) {
   return s.row_text(5).find("D R E V A") == std::string::npos && s.row_text(11).find("PLEASE READ") == std::string::npos;
 }
 
-// The menu's screen, from the script played without a terminal.
-console::Console menu_screen() {
+// The screen the program leaves after these keys (as typed), from the
+// script played without a terminal: where it ends (Q, an error report), or
+// the last key wait's screen when the keys run out there.
+console::Console left_after(const std::string& typed) {
   headless::RunSettings settings;
-  settings.keys = {'A', 'B'};
-  settings.keep_wait = [](int wait) { return wait == 3; };
-  const headless::RunResult result = headless::run_headless(script::run, settings);
-  return result.waits.empty() ? console::Console{} : result.waits.front().screen;
+  settings.keys.assign(typed.begin(), typed.end());
+  settings.key_form = headless::KeyForm::kAsTyped;
+  return headless::run_headless(script::run, settings).end_screen;
+}
+
+// The menu with the example module's line under it, as the module leaves
+// the screen.
+console::Console module_screen() {
+  console::Console screen = left_after("ab");
+  const std::string_view line = "GAME MODULE: 0 KEY(S) HANDED OVER";
+  console::new_line(screen);
+  console::print_text(screen, std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
+  return screen;
 }
 
 class ExitPathsTest : public ::testing::Test {
@@ -155,8 +136,8 @@ TEST_F(ExitPathsTest, EndingSignalsAndCrashesLeaveTheTerminalAsQDoes) {
   ASSERT_TRUE(reach_notice(reference));
   ASSERT_TRUE(reference.send("q"));
   ASSERT_TRUE(reference.wait_exit(kWaitMs).has_value());
+  ASSERT_TRUE(left_as_picture(reference, left_after("aq")));
   ASSERT_TRUE(reference.screen().contains("* * PLEASE READ * *"));
-  ASSERT_TRUE(reference.screen().contains(". . . .  D R E V A   K O S H . . . . ."));
 
   for (const int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT}) {
     SCOPED_TRACE(strsignal(signal_number));
@@ -173,36 +154,34 @@ TEST_F(ExitPathsTest, EndingSignalsAndCrashesLeaveTheTerminalAsQDoes) {
 }
 
 TEST_F(ExitPathsTest, ASignalThatCutsAFrameStillLeavesTheWholePicture) {
-  const console::Console menu = menu_screen();
+  const console::Console menu = left_after("ab");
   PtySession session(program());
   ASSERT_TRUE(reach_menu(session));
   // Stuck in the middle of writing a frame.
   ASSERT_TRUE(stall_in_write(session, kWaitMs)) << "the program is not drawing";
   session.signal(SIGTERM);
   ASSERT_TRUE(session.wait_exit(kWaitMs).has_value()) << "still running";
-  // The menu above its cursor (row 14), as the console has it; from there on
-  // the terminal's own colours.
-  std::vector<ScreenDifference> above = compare_with_console(session.screen(), menu, CompareOptions{.blink = false, .border = false});
-  std::erase_if(above, [](const ScreenDifference& d) { return d.row >= 14 || d.row == 0; });
-  EXPECT_TRUE(above.empty()) << describe(above);
-  EXPECT_EQ(session.screen().cursor(), (console::Position{14, 1}));
-  EXPECT_TRUE(default_colours_from_cursor(session.screen()));
+  // The menu whole, drawn again from nothing, the cursor on row 14.
+  EXPECT_EQ(menu.cursor(), (console::Position{14, 1}));
+  EXPECT_TRUE(left_as_picture(session, menu));
 }
 
-TEST_F(ExitPathsTest, EveryWayOutLeavesTheDefaultColoursFromTheCursorOn) {
+TEST_F(ExitPathsTest, EveryWayOutLeavesThePictureWhole) {
   struct Case {
     const char* name;
     std::string directory;  // where the program runs: the module file is there or not
     void (*leave)(PtySession&);
-    std::string_view shown;  // what stays above the cursor
+    console::Console left;  // the picture shown just before the end
   };
   const Case cases[] = {
       {"Q on the notice screen", directory_.path(),
        [](PtySession& s) {
          ASSERT_TRUE(reach_notice(s));
+         // In the hidden phase of the blinking title: the end shows it.
+         ASSERT_TRUE(s.wait_until(notice_blink_hidden, kWaitMs)) << "no hidden blink phase";
          ASSERT_TRUE(s.send("q"));
        },
-       "PLEASE READ"},
+       left_after("aq")},
       {"the hand-over to the example module", kBuildDirectory,
        [](PtySession& s) {
          ASSERT_TRUE(reach_menu(s));
@@ -210,19 +189,19 @@ TEST_F(ExitPathsTest, EveryWayOutLeavesTheDefaultColoursFromTheCursorOn) {
          ASSERT_TRUE(s.wait_for_text("KEY(S) HANDED OVER", kWaitMs));
          ASSERT_TRUE(s.send("x"));  // the module's key wait
        },
-       "KEY(S) HANDED OVER"},
+       module_screen()},
       {"error 53", directory_.path(),
        [](PtySession& s) {
          ASSERT_TRUE(reach_menu(s));
          ASSERT_TRUE(s.send("n"));
        },
-       "Error 53 at pgm-ctr: 10566"},
+       left_after("abn")},
       {"SIGTERM at the menu", directory_.path(),
        [](PtySession& s) {
          ASSERT_TRUE(reach_menu(s));
          s.signal(SIGTERM);
        },
-       kMenuQuestion},
+       left_after("ab")},
   };
   for (const auto& [rows, columns] : {std::pair{25, 80}, std::pair{30, 100}}) {
     for (const Case& c : cases) {
@@ -233,8 +212,7 @@ TEST_F(ExitPathsTest, EveryWayOutLeavesTheDefaultColoursFromTheCursorOn) {
       c.leave(session);
       if (HasFatalFailure()) return;
       ASSERT_TRUE(session.wait_exit(kWaitMs).has_value()) << "still running";
-      EXPECT_TRUE(session.screen().contains(c.shown)) << "the picture above the cursor is gone";
-      EXPECT_TRUE(default_colours_from_cursor(session.screen()));
+      EXPECT_TRUE(left_as_picture(session, c.left));
     }
   }
 }

@@ -118,12 +118,8 @@ TEST(Program, QOnTheNoticeScreenEndsAndGivesTheTerminalBack) {
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(to_string(*status), "exit 0");
 
-  // The notice screen stays above the cursor, which shows at row 22,
-  // column 1; from there on the cells are erased in the terminal's colours.
-  std::vector<ScreenDifference> above = compare_with_console(session.screen(), expected[1], CompareOptions{.blink = true, .cursor = false});
-  std::erase_if(above, [](const ScreenDifference& d) { return d.row >= 22; });
-  EXPECT_TRUE(above.empty()) << describe(above);
-  EXPECT_TRUE(session.screen().cursor_visible());
+  // The notice screen stays whole, the cursor shown at row 22, column 1.
+  EXPECT_TRUE(left_as_picture(session, expected[1]));
   EXPECT_EQ(session.screen().cursor(), (console::Position{22, 1}));
   ASSERT_TRUE(session.modes_after_exit().has_value());
   const termios& modes = *session.modes_after_exit();

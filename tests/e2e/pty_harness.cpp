@@ -677,4 +677,49 @@ std::string describe(const std::vector<ScreenDifference>& differences, std::size
   return ::testing::AssertionFailure() << differences.size() << " differences from the console:\n" << describe(differences);
 }
 
+::testing::AssertionResult left_as_picture(const PtySession& session, const console::Console& expected) {
+  const TerminalScreen& screen = session.screen();
+  std::vector<ScreenDifference> differences =
+      compare_with_console(screen, expected, CompareOptions{.blink = false, .cursor = false, .border = false});
+  for (int row = 1; row <= screen.rows(); ++row) {
+    for (int column = 1; column <= screen.columns(); ++column) {
+      if (row <= console::kRows && column <= console::kColumns) continue;
+      const TerminalCell cell = screen.cell(row, column);
+      if (cell.bg_source != ColourSource::kDefault || !blank_glyph(cell.glyph)) {
+        differences.push_back({row, column, "outside the screen: " + describe_glyph(cell.glyph) + " on " +
+                                                describe_colour(cell.bg, cell.bg_source, cell.bg_index)});
+      }
+    }
+  }
+  if (!screen.cursor_visible()) differences.push_back({0, 0, "cursor hidden"});
+  if (!(screen.cursor() == expected.cursor())) {
+    differences.push_back({0, 0, "cursor at " + std::to_string(screen.cursor().row) + "," +
+                                     std::to_string(screen.cursor().column) + ", want " +
+                                     std::to_string(expected.cursor().row) + "," +
+                                     std::to_string(expected.cursor().column)});
+  }
+  // The pen: what comes next is written in the terminal's own colours.
+  constexpr std::string_view kPrompt = "PROMPT";
+  TerminalScreen replay(screen.rows(), screen.columns());
+  replay.feed(session.output());
+  replay.feed(kPrompt);
+  const console::Position at = expected.cursor();
+  for (int i = 0; i < static_cast<int>(kPrompt.size()) && at.column + i <= replay.columns(); ++i) {
+    const TerminalCell cell = replay.cell(at.row, at.column + i);
+    if (cell.glyph != static_cast<char32_t>(kPrompt[static_cast<std::size_t>(i)]) ||
+        cell.fg_source != ColourSource::kDefault || cell.bg_source != ColourSource::kDefault || cell.blink ||
+        cell.reverse || cell.bold) {
+      differences.push_back({at.row, at.column + i,
+                             "text written after the end: " + describe_glyph(cell.glyph) + " in " +
+                                 describe_colour(cell.fg, cell.fg_source, cell.fg_index) + " on " +
+                                 describe_colour(cell.bg, cell.bg_source, cell.bg_index) +
+                                 (cell.blink ? " blinking" : "") + (cell.reverse ? " reversed" : "") +
+                                 (cell.bold ? " bold" : "") + ", want it in the terminal's own colours"});
+    }
+  }
+  if (differences.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << differences.size() << " differences from the picture the program left:\n"
+                                       << describe(differences);
+}
+
 }  // namespace e2e

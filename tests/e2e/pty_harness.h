@@ -269,4 +269,13 @@ std::string describe(const std::vector<ScreenDifference>& differences, std::size
 ::testing::AssertionResult screen_matches(const TerminalScreen& screen, const console::Console& console,
                                           const CompareOptions& options = {});
 
+// How every way out leaves the terminal: inside 80 x 25 the console's
+// picture whole, blinking text shown, every cell with its glyph and colours
+// (nothing erased); every cell outside it cleared to the terminal's own
+// colours; the cursor shown at the console's cursor; the pen the terminal's
+// default, so that text written next (the shell's prompt, here the
+// program's output replayed with "PROMPT" after it) shows in the terminal's
+// own colours at that cursor.
+::testing::AssertionResult left_as_picture(const PtySession& session, const console::Console& expected);
+
 }  // namespace e2e

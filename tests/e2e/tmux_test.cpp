@@ -7,8 +7,11 @@
 // attached in a pseudo-terminal, which has every cell and the border. The
 // program takes 24-bit colour there (TERM=tmux-256color,
 // COLORTERM=truecolor), and tmux passes it on to the client (RGB for its
-// xterm-256color), so every colour is the palette's exactly. Ending by
-// SIGTERM must leave the pane as ending by Q does.
+// xterm-256color), so every colour is the palette's exactly. Every way out
+// (Q, the hand-over, error 53, SIGTERM) must leave the picture inside
+// 80 x 25 whole, the area around it cleared, the cursor shown at the
+// program's cursor and the pen the pane's own, which the shell's prompt
+// then shows; SIGTERM must leave the pane as Q does.
 #include <signal.h>
 #include <unistd.h>
 
@@ -16,9 +19,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -26,6 +31,7 @@
 
 #include "console/cp437.h"
 #include "console/screen.h"
+#include "console/text_output.h"
 #include "headless/run.h"
 #include "script/script.h"
 #include "tests/e2e/commands.h"
@@ -39,6 +45,8 @@ constexpr int kColumns = 100;
 constexpr int kWaitMs = 10'000;
 const std::string kBuildDir = DREVAKOSH_BUILD_DIR;
 const std::string kCaptureTool = DREVAKOSH_CAPTURE;
+// What the pane's shell writes once the program has ended and the test lets it.
+const std::string kPrompt = "PROMPT$ ";
 
 // One cell of the pane as capture-pane -e gives it; no colour is the
 // pane's default.
@@ -165,17 +173,21 @@ class TmuxServer {
   }
 
   // Starts the program in a new 100 x 30 session named after the run, in
-  // the build directory (where DREVAV4.DAT is), with a terminal type that
-  // takes 24-bit colour. The shell writes its pid, then its exit status.
-  ::testing::AssertionResult start(const std::string& name, const std::string& options) {
+  // the folder given (by default the build directory, where DREVAV4.DAT
+  // is), with a terminal type that takes 24-bit colour. The shell writes
+  // its pid, then its exit status; once go() is called, the prompt
+  // (kPrompt), and waits.
+  ::testing::AssertionResult start(const std::string& name, const std::string& options,
+                                   const std::string& directory = kBuildDir) {
     // The shell's own messages (such as "Terminated") go nowhere; the
     // program gets the terminal as its standard error back.
     const std::string program = "exec 3>&2 2>/dev/null; sh -c 'exec 2>&3 3>&-; echo $$ >" + file(name, "pid") +
                                 "; exec env TERM=tmux-256color " +
                                 "COLORTERM=truecolor LANG=C.UTF-8 " + std::string(DREVAKOSH_BINARY) + " " + options +
-                                "'; echo $? >" + file(name, "status") + "; exec sleep 300";
+                                "'; echo $? >" + file(name, "status") + "; while [ ! -e " + file(name, "go") +
+                                " ]; do sleep 0.02; done; printf '" + kPrompt + "'; exec sleep 300";
     const CommandResult started = tmux({"new-session", "-d", "-s", name, "-x", std::to_string(kColumns), "-y",
-                                        std::to_string(kRows), "-c", kBuildDir, program});
+                                        std::to_string(kRows), "-c", directory, program});
     if (!started.ok()) return ::testing::AssertionFailure() << "tmux new-session: " << started.err;
     if (server_pid_ < 0) {
       const CommandResult pid = tmux({"display-message", "-p", "#{pid}"});
@@ -226,6 +238,9 @@ class TmuxServer {
     return pane;
   }
 
+  // Lets the shell write its prompt after the program's end.
+  void go(const std::string& name) const { std::ofstream(file(name, "go")).put('\n'); }
+
   std::string file(const std::string& name, const std::string& what) const {
     return scratch_.path() + "/" + name + "." + what;
   }
@@ -249,15 +264,21 @@ struct Expected {
   std::vector<std::u32string> text;  // 25 rows of 80 glyphs
 };
 
+// Wait 0: the screen the program leaves at its end.
 Expected expected_at(const std::string& keys, int wait) {
   Expected expected;
   headless::RunSettings settings;
   settings.keys.assign(keys.begin(), keys.end());
   settings.keep_wait = headless::every_wait;
   const headless::RunResult run = headless::run_headless(script::run, settings);
-  if (const console::Console* screen = run.at_wait(wait)) expected.console = *screen;
-  const CommandResult capture = run_command(
-      {kCaptureTool, "--keys", keys, "--wait", std::to_string(wait), "--format", "text", "-o", "-"});
+  if (wait == 0) {
+    expected.console = run.end_screen;
+  } else if (const console::Console* screen = run.at_wait(wait)) {
+    expected.console = *screen;
+  }
+  std::vector<std::string> command = {kCaptureTool, "--keys", keys, "--format", "text", "-o", "-"};
+  if (wait != 0) command.insert(command.end(), {"--wait", std::to_string(wait)});
+  const CommandResult capture = run_command(command);
   std::istringstream lines(capture.out);
   for (std::string line; std::getline(lines, line);) {
     std::u32string glyphs;
@@ -281,8 +302,9 @@ std::string code_of(char32_t glyph) {
 // each shown glyph's colour and blink from the palette, the area around the
 // 80 x 25 screen blank in the border colour. A default background is the
 // pane's (OSC 11). Of the cells capture-pane leaves out only the glyph (a
-// blank) is checked.
-::testing::AssertionResult pane_shows(const PaneState& pane, const Expected& expected) {
+// blank) is checked. Once the program has ended (`ended`), the area around
+// the screen is blank in the pane's own background instead.
+::testing::AssertionResult pane_shows(const PaneState& pane, const Expected& expected, bool ended = false) {
   if (!pane.problem.empty()) return ::testing::AssertionFailure() << pane.problem;
   if (expected.text.size() != console::kRows) {
     return ::testing::AssertionFailure() << "the capture tool wrote " << expected.text.size() << " rows";
@@ -300,8 +322,9 @@ std::string code_of(char32_t glyph) {
       const bool reported = column <= pane.reported[row - 1];
       if (row > console::kRows || column > console::kColumns) {
         if (!reported) continue;
-        if (got.glyph != U' ' || bg != border) {
-          differ(row, column, "outside the screen, want a blank on " + to_string(border) + ", got background " +
+        const std::optional<Rgb> want = ended ? std::nullopt : std::optional<Rgb>(border);
+        if (got.glyph != U' ' || bg != want) {
+          differ(row, column, "outside the screen, want a blank on " + describe_colour(want) + ", got background " +
                                   describe_colour(bg));
         }
         continue;
@@ -320,7 +343,9 @@ std::string code_of(char32_t glyph) {
       if (shown && got.fg != palette_rgb(fg_code)) {
         differ(row, column, "want colour " + to_string(palette_rgb(fg_code)) + ", got " + describe_colour(got.fg));
       }
-      if (shown && got.blink != console::blinks(cell.attribute)) differ(row, column, "blink differs");
+      // At the end blinking text shows steady (--blink=self) or stays
+      // with the terminal (--blink=terminal): its glyph is what counts.
+      if (shown && !ended && got.blink != console::blinks(cell.attribute)) differ(row, column, "blink differs");
     }
   }
   if (count == 0) return ::testing::AssertionSuccess();
@@ -369,6 +394,66 @@ std::string code_of(char32_t glyph) {
                                                  << " against " << describe_colour(b.background);
   if (differences.str().empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << count << " cells differ:" << differences.str();
+}
+
+// After the program's end: the pane's cells and the client's picture show
+// the screen whole (blinking text shown), the area around it cleared to
+// the pane's own background, the cursor shown at the program's cursor;
+// then the shell's prompt, let go, shows there in the pane's own colours.
+::testing::AssertionResult left_as_picture(TmuxServer& tmux, const std::string& name, PtySession& client,
+                                           const Expected& expected) {
+  std::ostringstream wrong;
+  const PaneState pane = tmux.capture(name);
+  if (const ::testing::AssertionResult cells = pane_shows(pane, expected, true); !cells) {
+    wrong << "\n capture-pane: " << cells.message();
+  }
+  const console::Position cursor = expected.console.cursor();
+  if (!pane.cursor_visible) wrong << "\n cursor hidden";
+  if (pane.cursor != cursor) wrong << "\n cursor at " << pane.cursor.row << "," << pane.cursor.column;
+  if (pane.background) wrong << "\n pane background left " << describe_colour(pane.background);
+  ::testing::AssertionResult picture = ::testing::AssertionFailure();
+  wait_until(
+      [&] {
+        client.pump(0);
+        std::vector<ScreenDifference> differences = compare_with_console(
+            client.screen(), expected.console, CompareOptions{.blink = false, .cursor = false, .border = false});
+        for (int row = 1; row <= kRows; ++row) {
+          for (int column = console::kColumns + 1; column <= kColumns; ++column) {
+            if (client.screen().cell(row, column).bg_source != ColourSource::kDefault) {
+              differences.push_back({row, column, "outside the screen not cleared"});
+            }
+          }
+        }
+        for (int row = console::kRows + 1; row <= kRows; ++row) {
+          for (int column = 1; column <= console::kColumns; ++column) {
+            if (client.screen().cell(row, column).bg_source != ColourSource::kDefault) {
+              differences.push_back({row, column, "below the screen not cleared"});
+            }
+          }
+        }
+        picture = differences.empty() ? ::testing::AssertionSuccess()
+                                      : ::testing::AssertionFailure() << describe(differences);
+        return static_cast<bool>(picture);
+      },
+      2000);
+  if (!picture) wrong << "\n client: " << picture.message();
+
+  tmux.go(name);
+  PaneState prompted;
+  if (!wait_until([&] { return (prompted = tmux.capture(name)).at(cursor.row, cursor.column).glyph == U'P'; }, kWaitMs)) {
+    wrong << "\n no prompt at " << cursor.row << "," << cursor.column;
+  } else {
+    for (int i = 0; i < static_cast<int>(kPrompt.size()); ++i) {
+      const PaneCell& cell = prompted.at(cursor.row, cursor.column + i);
+      if (cell.glyph != static_cast<char32_t>(kPrompt[static_cast<std::size_t>(i)]) || cell.fg || cell.bg || cell.blink) {
+        wrong << "\n prompt at column " << cursor.column + i << ": " << code_of(cell.glyph) << " "
+              << describe_colour(cell.fg) << "/" << describe_colour(cell.bg) << (cell.blink ? " blink" : "")
+              << ", want it in the pane's own colours";
+      }
+    }
+  }
+  if (wrong.str().empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << wrong.str();
 }
 
 TEST(Tmux, PaneShowsTheCapturedScreensInThePalettesColours) {
@@ -430,18 +515,37 @@ TEST(Tmux, PaneShowsTheCapturedScreensInThePalettesColours) {
   }
   EXPECT_EQ(client->screen().cell(30, 100).bg, palette_rgb(1));
 
-  // A key ends the module and the session: exit status 0, the picture
-  // stays, the cursor is shown after the module's line, and the pane's
-  // default background is the terminal's own again.
+  // A key ends the module and the session: exit status 0, the menu and
+  // the module's line stay whole, the cursor shown after the line.
   ASSERT_TRUE(tmux.keys("screens", "x"));
   const std::optional<std::string> status = tmux.status("screens", kWaitMs);
   ASSERT_TRUE(status.has_value()) << "the module did not end";
   EXPECT_EQ(*status, "0\n");
-  const PaneState after = tmux.capture("screens");
-  EXPECT_TRUE(after.cursor_visible);
-  EXPECT_EQ(after.cursor, (console::Position{15, static_cast<int>(line.size()) + 1}));
-  EXPECT_FALSE(after.background.has_value()) << describe_colour(after.background);
-  EXPECT_EQ(after.at(15, 1).glyph, U'G');
+  Expected left = menu;
+  console::new_line(left.console);
+  console::print_text(left.console, std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
+  for (std::size_t i = 0; i < line.size(); ++i) left.text[14][i] = static_cast<char32_t>(line[i]);
+  ASSERT_EQ(left.console.cursor(), (console::Position{15, static_cast<int>(line.size()) + 1}));
+  EXPECT_TRUE(left_as_picture(tmux, "screens", *client, left));
+}
+
+TEST(Tmux, Error53LeavesTheMenuAndTheReportWhole) {
+  TmuxServer tmux;
+  const ScratchDirectory empty("drevakosh-tmux-no-module");  // no DREVAV4.DAT there
+  ASSERT_TRUE(tmux.start("error", "", empty.path()));
+  const std::unique_ptr<PtySession> client = tmux.attach("error");
+  ASSERT_TRUE(client->wait_for_text("DREVA KOSH", kWaitMs));
+  ASSERT_TRUE(tmux.keys("error", " "));
+  ASSERT_TRUE(client->wait_for_text("IS REGARDED AS SHAREWARE", kWaitMs));
+  ASSERT_TRUE(tmux.keys("error", " "));
+  ASSERT_TRUE(client->wait_for_text("(Y/N)", kWaitMs));
+  ASSERT_TRUE(tmux.keys("error", "n"));
+  const std::optional<std::string> status = tmux.status("error", kWaitMs);
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  EXPECT_EQ(*status, "0\n");
+  const Expected left = expected_at("  N", 0);
+  ASSERT_EQ(left.console.cursor(), (console::Position{15, 27}));
+  EXPECT_TRUE(left_as_picture(tmux, "error", *client, left));
 }
 
 TEST(Tmux, SigtermLeavesThePaneAsQDoes) {
@@ -490,10 +594,8 @@ TEST(Tmux, SigtermLeavesThePaneAsQDoes) {
   const PaneState by_sigterm = tmux.capture("by-sigterm");
   if (!hidden) std::cout << "[ note     ] SIGTERM came in the shown phase of the blinking text\n";
 
-  // Q's end: the notice with its blinking text shown, the cursor at row 22.
-  EXPECT_TRUE(by_q.cursor_visible);
-  EXPECT_EQ(by_q.cursor, (console::Position{22, 1}));
-  EXPECT_FALSE(by_q.background.has_value());
+  // Q's end: the notice whole with its blinking text shown, the cursor at
+  // row 22.
   EXPECT_EQ(by_q.at(please.row, please.column).glyph, U'P');
   EXPECT_TRUE(same_pane(by_sigterm, by_q));
   // The clients' pictures, with every cell and the border.
@@ -505,6 +607,10 @@ TEST(Tmux, SigtermLeavesThePaneAsQDoes) {
       },
       2000))
       << same_picture(client_term->screen(), client_q->screen()).message();
+  const Expected left = expected_at(" Q", 0);
+  ASSERT_EQ(left.console.cursor(), (console::Position{22, 1}));
+  EXPECT_TRUE(left_as_picture(tmux, "by-q", *client_q, left));
+  EXPECT_TRUE(left_as_picture(tmux, "by-sigterm", *client_term, left));
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 // (xwd). While the program runs, every cell holds only the palette's colours
 // of its character and background (24-bit colour, exact), and the area
 // around the 80 x 25 screen the border colour. After each way out (Q, the
-// hand-over, SIGTERM) a shell prompt follows where the program left the
-// cursor, xterm's cursor must show there, and everything around the
-// picture is xterm's own background again.
+// hand-over, error 53, SIGTERM) the picture inside 80 x 25 stays whole,
+// everything around it is xterm's own background again, xterm's cursor
+// shows at the program's cursor (drawn in a colour of its own, so that it
+// shows on any cell), and the shell's prompt written then is in xterm's own
+// colours.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,14 +20,17 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "console/screen.h"
+#include "console/text_output.h"
 #include "headless/run.h"
 #include "script/script.h"
 #include "tests/e2e/commands.h"
@@ -38,6 +43,10 @@ constexpr int kRows = 30;
 constexpr int kColumns = 100;
 constexpr int kWaitMs = 10'000;
 constexpr Rgb kXtermBackground{0xFF, 0xFF, 0xFF};  // -bg white
+constexpr Rgb kXtermForeground{0x00, 0x00, 0x00};  // -fg black
+// -cr: a colour of no cell of the program or of xterm's own, so that the
+// cursor shows on whatever cell it stands.
+constexpr Rgb kCursorColour{0xFF, 0x80, 0x00};
 const std::string kBuildDir = DREVAKOSH_BUILD_DIR;
 const std::string kPrompt = "PROMPT$ ";
 // The window title the shell sets after its prompt: once the window has it,
@@ -133,23 +142,26 @@ class VirtualDisplay {
 };
 
 // An xterm of 100 x 30 cells at the top left of the display, black on
-// white, with a known font, the cursor drawn as when it has the focus and
-// not blinking, and no user settings. Its shell runs the program in the
-// build directory (where DREVAV4.DAT is), then writes its exit status and
-// a prompt (and a window title that says so) and waits.
+// white, with a known font, the cursor in kCursorColour drawn as when it
+// has the focus and not blinking, and no user settings. Its shell runs the
+// program in the folder given, then writes its exit status and, once the
+// test lets it (go()), a prompt (and a window title that says so) and waits.
 class Xterm {
  public:
-  Xterm(const VirtualDisplay& display, const std::string& options) : display_(display.name()) {
+  Xterm(const VirtualDisplay& display, const std::string& options, const std::string& directory)
+      : display_(display.name()) {
     // The shell's own messages (such as "Terminated") go nowhere; the
     // program gets the terminal as its standard error back.
-    const std::string script = "exec 3>&2 2>/dev/null; echo $WINDOWID >" + file("window") + "; cd " + kBuildDir +
+    const std::string script = "exec 3>&2 2>/dev/null; echo $WINDOWID >" + file("window") + "; cd " + directory +
                                "; sh -c 'exec 2>&3 3>&-; echo $$ >" + file("pid") +
                                "; exec env TERM=xterm-256color COLORTERM=truecolor " +
                                std::string(DREVAKOSH_BINARY) + " " + options + "'; echo $? >" + file("status") +
-                               "; printf '" + kPrompt + "\\033]2;" + kPromptTitle + "\\007'; exec sleep 300";
+                               "; while [ ! -e " + file("go") + " ]; do sleep 0.02; done; printf '" + kPrompt +
+                               "\\033]2;" + kPromptTitle + "\\007'; exec sleep 300";
     process_ = std::make_unique<BackgroundProcess>(
         std::vector<std::string>{"xterm", "-geometry", "100x30+0+0", "-fa", "DejaVu Sans Mono:antialias=false",
                                  "-fs", "10", "-u8", "+sb", "-b", "0", "-bw", "0", "-fg", "black", "-bg", "white",
+                                 "-cr", "#FF8000",
                                  "-xrm", "*VT100.alwaysHighlight: true", "-xrm", "*VT100.cursorBlink: false",
                                  "-e", "/bin/sh", "-c", script},
         environment());
@@ -198,6 +210,8 @@ class Xterm {
     if (!text || text->empty()) return std::nullopt;
     return static_cast<pid_t>(std::stoi(*text));
   }
+  // Lets the shell write its prompt.
+  void go() const { std::ofstream(file("go")).put('\n'); }
   bool program_ended() const {
     const std::optional<std::string> status = read_text_file(file("status"));
     return status && !status->empty();
@@ -249,8 +263,10 @@ std::string hex(std::uint32_t colour) {
 // The window against the screen: a cell that shows a glyph holds its
 // colour and, unless the glyph fills it, its background, and nothing else;
 // any other cell only its background; around the 80 x 25 screen the
-// border colour.
-::testing::AssertionResult window_shows(const std::optional<Picture>& picture, const console::Console& expected) {
+// border colour, or once the program has ended (`ended`) xterm's own
+// background, and the cell at the screen's cursor left to the cursor.
+::testing::AssertionResult window_shows(const std::optional<Picture>& picture, const console::Console& expected,
+                                        bool ended = false) {
   if (!picture) return ::testing::AssertionFailure() << "no picture of the window";
   const Cells cells(*picture);
   if (!cells.fits()) {
@@ -259,9 +275,10 @@ std::string hex(std::uint32_t colour) {
   }
   std::ostringstream differences;
   int count = 0;
-  const std::uint32_t border = Cells::key(palette_rgb(expected.border_colour()));
+  const std::uint32_t border = Cells::key(ended ? kXtermBackground : palette_rgb(expected.border_colour()));
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
+      if (ended && console::Position{row, column} == expected.cursor()) continue;
       std::uint32_t fg = border, bg = border;
       bool shown = false;
       if (row <= console::kRows && column <= console::kColumns) {
@@ -294,48 +311,65 @@ std::string hex(std::uint32_t colour) {
   return last;
 }
 
-// After the program: the prompt from `at` on, xterm's cursor visible right
-// after it (the cell differs from the prompt's background in most of its
-// pixels), and every cell around the 80 x 25 screen in xterm's background.
-::testing::AssertionResult prompt_with_cursor(Xterm& xterm, console::Position at) {
-  const int cursor_column = at.column + static_cast<int>(kPrompt.size());
-  if (!wait_until([&] { return xterm.titled(kPromptTitle); }, kWaitMs)) {
-    return ::testing::AssertionFailure() << "the shell wrote no prompt";
-  }
-  const std::optional<Picture> picture = xterm.picture();
-  if (!picture) return ::testing::AssertionFailure() << "no picture of the window";
-  const Cells cells(*picture);
-  std::map<std::uint32_t, int> prompt;
-  for (int column = at.column; column < cursor_column - 1; ++column) {
-    for (const auto& [colour, pixels] : cells.colours(at.row, column)) prompt[colour] += pixels;
-  }
-  std::uint32_t prompt_background = 0;
-  int most = 0;
-  for (const auto& [colour, pixels] : prompt) {
-    if (pixels > most) {
-      most = pixels;
-      prompt_background = colour;
+// Whether most of the cell's pixels are in the colour.
+bool mostly(const Cells& cells, int row, int column, Rgb colour) {
+  const std::map<std::uint32_t, int> colours = cells.colours(row, column);
+  const auto found = colours.find(Cells::key(colour));
+  return found != colours.end() && found->second * 2 > cells.pixels();
+}
+
+// Whether the cursor stands on the cell: its colour, which no cell of the
+// picture has, shows there (around the glyph, which keeps its own colour).
+bool cursor_on(const Cells& cells, int row, int column) {
+  return cells.colours(row, column).count(Cells::key(kCursorColour)) != 0;
+}
+
+// After the program: the window shows the picture it left, whole, with
+// xterm's own background around it and xterm's cursor at the program's
+// cursor; then the shell's prompt, let go, comes there in xterm's own
+// colours (black glyphs on white), with the cursor after it.
+::testing::AssertionResult left_as_picture(Xterm& xterm, const console::Console& left) {
+  std::ostringstream wrong;
+  ::testing::AssertionResult picture = ::testing::AssertionFailure();
+  const console::Position at = left.cursor();
+  bool cursor_shown = false;
+  wait_until(
+      [&] {
+        const std::optional<Picture> shot = xterm.picture();
+        picture = window_shows(shot, left, true);
+        cursor_shown = shot && Cells(*shot).fits() && cursor_on(Cells(*shot), at.row, at.column);
+        return picture && cursor_shown;
+      },
+      kWaitMs);
+  if (!picture) wrong << "\n the picture left: " << picture.message();
+  if (!cursor_shown) {
+    wrong << "\n no cursor at row " << at.row << ", column " << at.column << ":";
+    if (const std::optional<Picture> shot = xterm.picture(); shot && Cells(*shot).fits()) {
+      for (const auto& [colour, pixels] : Cells(*shot).colours(at.row, at.column)) wrong << " " << hex(colour) << " x" << pixels;
     }
   }
-  std::ostringstream wrong;
-  const std::map<std::uint32_t, int> cursor = cells.colours(at.row, cursor_column);
-  const int unlike = cells.pixels() - (cursor.count(prompt_background) ? cursor.at(prompt_background) : 0);
-  if (unlike * 2 < cells.pixels()) {
-    wrong << "\n  no cursor at row " << at.row << ", column " << cursor_column << ": " << unlike << " of "
-          << cells.pixels() << " pixels differ from the prompt's background " << hex(prompt_background);
+
+  xterm.go();
+  if (!wait_until([&] { return xterm.titled(kPromptTitle); }, kWaitMs)) {
+    return ::testing::AssertionFailure() << wrong.str() << "\n the shell wrote no prompt";
   }
-  int outside = 0;
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      if (row <= console::kRows && column <= console::kColumns) continue;
-      if (cells.centre(row, column) == kXtermBackground) continue;
-      if (++outside <= 4) {
-        wrong << "\n  outside the screen at row " << row << ", column " << column << ": "
-              << hex(Cells::key(cells.centre(row, column)));
+  const std::optional<Picture> shot = xterm.picture();
+  if (!shot) return ::testing::AssertionFailure() << wrong.str() << "\n no picture of the window";
+  const Cells cells(*shot);
+  const int end = at.column + static_cast<int>(kPrompt.size());
+  for (int column = at.column; column < end; ++column) {
+    const std::map<std::uint32_t, int> colours = cells.colours(at.row, column);
+    std::string others;
+    for (const auto& [colour, pixels] : colours) {
+      if (colour != Cells::key(kXtermBackground) && colour != Cells::key(kXtermForeground)) {
+        others += " " + hex(colour) + " x" + std::to_string(pixels);
       }
     }
+    if (!others.empty() || !mostly(cells, at.row, column, kXtermBackground)) {
+      wrong << "\n the prompt at column " << column << " is not black on white:" << others;
+    }
   }
-  if (outside > 4) wrong << "\n  ... " << outside << " cells outside the screen not in xterm's background";
+  if (!cursor_on(cells, at.row, end)) wrong << "\n no cursor after the prompt, at column " << end;
   if (wrong.str().empty()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << wrong.str();
 }
@@ -352,15 +386,18 @@ console::Console headless_screen(const std::string& keys, int wait) {
 }
 
 // How the program is left.
-enum class Way { kQ, kHandOver, kSigterm };
+enum class Way { kQ, kHandOver, kError53, kSigterm };
 
 class XtermTest : public ::testing::TestWithParam<Way> {};
 
-TEST_P(XtermTest, ShowsThePaletteAndGivesTheCursorBackAtThePrompt) {
+TEST_P(XtermTest, ShowsThePaletteAndLeavesThePictureWhole) {
   ASSERT_TRUE(std::filesystem::exists(kBuildDir + "/DREVAV4.DAT")) << "the example module is not built";
   VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-  Xterm xterm(display, "--blink=off");
+  // Error 53 where there is no module file; the others in the build folder,
+  // where there is.
+  const ScratchDirectory empty("drevakosh-xterm-no-module");
+  Xterm xterm(display, "--blink=off", GetParam() == Way::kError53 ? empty.path() : kBuildDir);
   ASSERT_TRUE(xterm.started());
 
   const console::Console title = headless_screen("", 1);
@@ -369,51 +406,57 @@ TEST_P(XtermTest, ShowsThePaletteAndGivesTheCursorBackAtThePrompt) {
   const console::Console notice = headless_screen(" ", 2);
   ASSERT_TRUE(comes_to_show(xterm, notice)) << "notice screen";
 
-  console::Position left_at;  // where the program leaves the cursor
+  console::Console left;  // the picture the program leaves
   switch (GetParam()) {
     case Way::kQ:
       ASSERT_TRUE(xterm.type("q"));
-      left_at = notice.cursor();
+      left = notice;
       break;
     case Way::kHandOver: {
       ASSERT_TRUE(xterm.type("space"));
-      ASSERT_TRUE(comes_to_show(xterm, headless_screen("  ", 3))) << "menu";
+      left = headless_screen("  ", 3);
+      ASSERT_TRUE(comes_to_show(xterm, left)) << "menu";
       ASSERT_TRUE(xterm.type("n"));
       // The module writes its line under the menu and waits for a key.
       const std::string line = "GAME MODULE: 0 KEY(S) HANDED OVER";
-      ASSERT_TRUE(wait_until(
-          [&] {
-            const std::optional<Picture> picture = xterm.picture();
-            return picture && Cells(*picture).colours(15, static_cast<int>(line.size())).size() >= 2;
-          },
-          kWaitMs))
-          << "no module line";
+      console::new_line(left);
+      console::print_text(left, std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
+      ASSERT_TRUE(comes_to_show(xterm, left)) << "the module's line";
       ASSERT_TRUE(xterm.type("x"));
-      left_at = console::Position{15, static_cast<int>(line.size()) + 1};
+      break;
+    }
+    case Way::kError53: {
+      ASSERT_TRUE(xterm.type("space"));
+      ASSERT_TRUE(comes_to_show(xterm, headless_screen("  ", 3))) << "menu";
+      ASSERT_TRUE(xterm.type("n"));
+      headless::RunSettings settings;
+      settings.keys = {' ', ' ', 'N'};
+      left = headless::run_headless(script::run, settings).end_screen;
       break;
     }
     case Way::kSigterm: {
       ASSERT_TRUE(xterm.type("space"));
-      const console::Console menu = headless_screen("  ", 3);
-      ASSERT_TRUE(comes_to_show(xterm, menu)) << "menu";
+      left = headless_screen("  ", 3);
+      ASSERT_TRUE(comes_to_show(xterm, left)) << "menu";
       const std::optional<pid_t> pid = xterm.program_pid();
       ASSERT_TRUE(pid.has_value());
       ASSERT_EQ(kill(*pid, SIGTERM), 0);
-      left_at = menu.cursor();
       break;
     }
   }
   ASSERT_TRUE(wait_until([&] { return xterm.program_ended(); }, kWaitMs)) << "the program did not end";
-  EXPECT_TRUE(prompt_with_cursor(xterm, left_at));
+  EXPECT_TRUE(left_as_picture(xterm, left));
 }
 
-INSTANTIATE_TEST_SUITE_P(Xterm, XtermTest, ::testing::Values(Way::kQ, Way::kHandOver, Way::kSigterm),
+INSTANTIATE_TEST_SUITE_P(Xterm, XtermTest, ::testing::Values(Way::kQ, Way::kHandOver, Way::kError53, Way::kSigterm),
                          [](const ::testing::TestParamInfo<Way>& way) {
                            switch (way.param) {
                              case Way::kQ:
                                return std::string("LeftWithQ");
                              case Way::kHandOver:
                                return std::string("LeftByTheHandOver");
+                             case Way::kError53:
+                               return std::string("EndedByError53");
                              case Way::kSigterm:
                                return std::string("EndedBySigterm");
                            }

@@ -1,6 +1,7 @@
 // The capture tool: key notation, the font, the pictures, text and ANSI of
 // a screen and the tool's command line.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -166,6 +167,33 @@ TEST(PsfFont, AcceptsCodePage437OrderAndRefusesAnyOther) {
       ADD_FAILURE() << "accepted; expected: " << c.mentions;
     } catch (const FontError& e) {
       EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+    }
+  }
+}
+
+// Writes the bytes gzip-compressed, as the console fonts are kept.
+void write_gzip(const std::filesystem::path& path, const std::string& bytes) {
+  gzFile file = gzopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(gzwrite(file, bytes.data(), static_cast<unsigned>(bytes.size())), static_cast<int>(bytes.size()));
+  ASSERT_EQ(gzclose(file), Z_OK);
+}
+
+TEST(PsfFont, AFileLargerThanAFontCanBeIsRefusedWithoutReadingOn) {
+  const auto dir = scratch("font_bound");
+  const std::string font = synthetic_psf();
+  // A font with padding after it up to the bound is still read.
+  write_gzip(dir / "padded.psf.gz", font + std::string(kMaxFontBytes - font.size(), '\0'));
+  EXPECT_EQ(load_psf_font((dir / "padded.psf.gz").string()).glyphs[201][0], 201);
+  // A few KiB on disk that unpack to 8 MiB.
+  write_gzip(dir / "unpacks.psf.gz", font + std::string(8 << 20, '\0'));
+  ASSERT_LT(std::filesystem::file_size(dir / "unpacks.psf.gz"), 100'000u);
+  for (const std::string& path : {(dir / "unpacks.psf.gz").string(), std::string("/dev/zero")}) {
+    try {
+      load_psf_font(path);
+      ADD_FAILURE() << path << " accepted";
+    } catch (const FontError& e) {
+      EXPECT_EQ(std::string(e.what()), "font " + path + " is larger than an 8x16 PSF font can be (more than 64 KiB)");
     }
   }
 }
@@ -374,6 +402,7 @@ TEST(CaptureTool, ErrorsAreOneLineWithTheirStatus) {
       {{"--wait", "1", "-o", "/nonexistent/dir/x.png"}, 2, "cannot write /nonexistent/dir/x.png"},
       {{"--wait", "1", "--format", "text", "-o", "/nonexistent/dir/x.txt"}, 2, "cannot write /nonexistent/dir/x.txt"},
       {{"--font", "/nonexistent/font.psf.gz", "-o", dir + "/x.png"}, 2, "install the Debian package console-data"},
+      {{"--font", "/dev/zero", "-o", dir + "/x.png"}, 2, "font /dev/zero is larger than an 8x16 PSF font can be"},
       {{"--keys", "x", "--wait", "5", "-o", dir + "/x.png"}, 1, "wait 5 never came: the run stopped at wait 2"},
       {{"--keys", " Q", "--wait", "3", "-o", dir + "/x.png"}, 1, "where the program ended"},
   };

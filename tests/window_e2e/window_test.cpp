@@ -328,21 +328,12 @@ TEST_F(WindowTest, CopiesTheScreenAsText) {
     if (!text) std::this_thread::sleep_for(20ms);
   }
   ASSERT_TRUE(text.has_value()) << "nothing on the clipboard";
-  // The capture tool's text of the same screen, each line without its
-  // trailing blanks.
+  // The capture tool's text of the same screen, line for line.
   const std::string path = directory_ + "/menu.txt";
   ASSERT_EQ(run({build_dir() + "/drevakosh-capture", "--keys", kToMenu, "--wait", "3", "-o", path},
                 {"PATH=/usr/bin:/bin"}),
             0);
-  std::istringstream lines(read_file(path));
-  std::string expected;
-  int count = 0;
-  for (std::string line; std::getline(lines, line); ++count) {
-    line.erase(line.find_last_not_of(' ') + 1);
-    expected += line + "\n";
-  }
-  EXPECT_EQ(count, 25);
-  EXPECT_EQ(*text, expected);
+  EXPECT_EQ(*text, read_file(path));
   EXPECT_NE(text->find("WOULD YOU LIKE TO SEE THE INTRODUCTION (Y/N)"), std::string::npos);
 }
 

@@ -24,9 +24,6 @@ struct Rgb {
 };
 constexpr Rgb rgb_of(raster::Rgb c) { return {c.r, c.g, c.b}; }
 
-// PC colour order (blue = 1, red = 4) to ANSI order (red = 1, blue = 4).
-constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
-
 constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
 
 int distance(Rgb a, Rgb b) {
@@ -59,7 +56,7 @@ struct SgrTables {
       const std::string index = std::to_string(nearest_256(c));
       fg[1][u] = "38;5;" + index;
       bg[1][u] = "48;5;" + index;
-      const int ansi = kPcToAnsi[static_cast<std::size_t>(c & 7)];
+      const int ansi = raster::terminal_colour_index(c) & 7;
       fg[2][u] = std::to_string((c < 8 ? 30 : 90) + ansi);
       bg[2][u] = std::to_string((c < 8 ? 40 : 100) + ansi);
     }

@@ -14,8 +14,6 @@ namespace window {
 
 namespace {
 
-// The PC colour of each ANSI colour 0-7 (ANSI 1 is red, PC 4).
-constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kDefaultForeground = 7;
 constexpr int kDefaultBackground = 0;
 
@@ -163,7 +161,7 @@ void VtermConsole::update_cell(int row, int column) {
     if (is_default) return fallback;
     if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
       const int index = colour.indexed.idx;
-      return (index & 8) | kAnsiToPc[index & 7];
+      return raster::colour_of_terminal_index(index);
     }
     vterm_screen_convert_color_to_rgb(screen_, &colour);
     return nearest_palette_colour(colour.rgb.red, colour.rgb.green, colour.rgb.blue);

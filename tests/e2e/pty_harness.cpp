@@ -28,9 +28,6 @@
 namespace e2e {
 namespace {
 
-// The PC colour shown for each ANSI colour 0-7 (ANSI 1 is red, PC 4 …).
-constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // The colour cube (16-231) and grey ramp (232-255) as xterm and nearly every
 // terminal define them. libvterm's own cube uses steps of 0x33, which no
 // common terminal does, so indexed colours above 15 are resolved here.
@@ -115,7 +112,7 @@ TerminalScreen::TerminalScreen(int rows, int columns, bool vga_palette)
   if (vga_palette) {
     VTermState* state = vterm_obtain_state(vt_);
     for (int index = 0; index < 16; ++index) {
-      const Rgb rgb = palette_rgb((index & 8) | kAnsiToPc[index & 7]);
+      const Rgb rgb = palette_rgb(raster::colour_of_terminal_index(index));
       VTermColor colour;
       vterm_color_rgb(&colour, rgb.red, rgb.green, rgb.blue);
       vterm_state_set_palette_color(state, index, &colour);

@@ -75,7 +75,6 @@ class Emulator {
   bool cursor_visible_ = true;
 };
 
-constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 std::string describe(const VTermColor& c) {
   std::ostringstream s;
   if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) {
@@ -96,7 +95,7 @@ bool shows_colour(const VTermColor& c, int colour, ColourMode mode) {
              c.rgb.green == raster::palette_colour(colour).g && c.rgb.blue == raster::palette_colour(colour).b;
     case ColourMode::k256: return VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == nearest_256(colour);
     case ColourMode::k16:
-      return VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == (colour & 8) + kPcToAnsi[colour & 7];
+      return VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == raster::terminal_colour_index(colour);
   }
   return false;
 }

@@ -2,8 +2,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <string_view>
+#include <span>
+#include <vector>
 
+#include "command_line/arguments.h"
 #include "console/run_program.h"
 #include "host/module_loader.h"
 #include "host/startup_checks.h"
@@ -33,35 +35,46 @@ constexpr const char* kUsage =
     "C shows the distribution notice and T the colour test.\n";
 
 // Options are extras: without any the program behaves as the original.
-// Returns false with a message for a bad one; `done` when it was --help or
+// A bad one throws command_line::UsageError; `done` when it was --help or
 // --version.
-bool parse_options(int argc, char** argv, terminal::TerminalOptions& options, bool& done) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
+terminal::TerminalOptions parse_options(std::span<const std::string> args, bool& done) {
+  terminal::TerminalOptions options;
+  command_line::Arguments arguments(args, " (try --help)");
+  while (arguments.next()) {
+    const std::string& name = arguments.is_option() ? arguments.name() : std::string();
+    if (name == "--help" || name == "-h") {
       std::fputs(kUsage, stdout);
       done = true;
-    } else if (arg == "--version") {
+    } else if (name == "--version") {
       std::printf("drevakosh %s (DREVA KOSH \xC3\x9F" "ETA Ver 0.04)\n", drevakosh::kVersion);
       done = true;
-    } else if (arg == "--blink=self") {
-      options.blink = terminal::BlinkMode::kSelf;
-    } else if (arg == "--blink=terminal") {
-      options.blink = terminal::BlinkMode::kTerminal;
-    } else if (arg == "--blink=off") {
-      options.blink = terminal::BlinkMode::kOff;
-    } else if (arg == "--colors=truecolor") {
-      options.colours = terminal::ColourMode::kTrueColour;
-    } else if (arg == "--colors=256") {
-      options.colours = terminal::ColourMode::k256;
-    } else if (arg == "--colors=16") {
-      options.colours = terminal::ColourMode::k16;
+    } else if (name == "--blink") {
+      const std::string value = arguments.value();
+      if (value == "self") {
+        options.blink = terminal::BlinkMode::kSelf;
+      } else if (value == "terminal") {
+        options.blink = terminal::BlinkMode::kTerminal;
+      } else if (value == "off") {
+        options.blink = terminal::BlinkMode::kOff;
+      } else {
+        throw command_line::UsageError("bad --blink '" + value + "': give self, terminal or off");
+      }
+    } else if (name == "--colors") {
+      const std::string value = arguments.value();
+      if (value == "truecolor") {
+        options.colours = terminal::ColourMode::kTrueColour;
+      } else if (value == "256") {
+        options.colours = terminal::ColourMode::k256;
+      } else if (value == "16") {
+        options.colours = terminal::ColourMode::k16;
+      } else {
+        throw command_line::UsageError("bad --colors '" + value + "': give truecolor, 256 or 16");
+      }
     } else {
-      std::fprintf(stderr, "drevakosh: unknown option '%s' (try --help)\n", argv[i]);
-      return false;
+      arguments.reject();
     }
   }
-  return true;
+  return options;
 }
 
 }  // namespace
@@ -69,7 +82,12 @@ bool parse_options(int argc, char** argv, terminal::TerminalOptions& options, bo
 int main(int argc, char** argv) {
   terminal::TerminalOptions options;
   bool done = false;
-  if (!parse_options(argc, argv, options, done)) return 2;
+  try {
+    options = parse_options(std::vector<std::string>(argv + 1, argv + argc), done);
+  } catch (const command_line::UsageError& e) {
+    std::fprintf(stderr, "drevakosh: %s\n", e.what());
+    return 2;
+  }
   if (done) return 0;
 
   // The machine checks come before anything is shown; a refusal is the

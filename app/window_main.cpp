@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   window::WindowOptions options;
   try {
     options = window::parse_window_options(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const window::UsageError& e) {
+  } catch (const command_line::UsageError& e) {
     std::fprintf(stderr, "drevakosh-window: %s\n", e.what());
     return 2;
   }

@@ -165,7 +165,7 @@ int run_capture_tool(std::span<const std::string> args, const Script& script, st
       return 0;
     }
     return run(options, script, out);
-  } catch (const UsageError& e) {
+  } catch (const command_line::UsageError& e) {
     err << kToolName << ": " << e.what() << '\n';
     return 2;
   } catch (const Failure& f) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "command_line/arguments.h"
 #include "console/clock_random.h"
 #include "console/key_notation.h"
 #include "tools/psf_font.h"
@@ -15,14 +16,8 @@ bool ends_with(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-// A whole number made only of digits, or -1.
-long parse_digits(std::string_view s) {
-  if (s.empty() || s.size() > 9) return -1;
-  long value = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size()) return -1;
-  return value;
-}
+// The largest number --wait and a fraction of --time take.
+constexpr std::uint64_t kLargestNumber = 999'999'999;
 
 const char* extension(CaptureFormat format) {
   switch (format) {
@@ -44,7 +39,7 @@ const char* extension(CaptureFormat format) {
 
 double parse_time_of_day(std::string_view text) {
   const auto bad = [&] {
-    return UsageError("bad --time '" + std::string(text) + "': give HH:MM:SS.ss from 00:00:00 to 23:59:59.99");
+    return command_line::UsageError("bad --time '" + std::string(text) + "': give HH:MM:SS.ss from 00:00:00 to 23:59:59.99");
   };
   const std::size_t c1 = text.find(':');
   if (c1 == std::string_view::npos) throw bad();
@@ -59,17 +54,17 @@ double parse_time_of_day(std::string_view text) {
     if (fraction.empty()) throw bad();
   }
   if (hh.size() != 2 || mm.size() != 2 || ss.size() != 2) throw bad();
-  const long h = parse_digits(hh);
-  const long m = parse_digits(mm);
-  const long s = parse_digits(ss);
-  if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) throw bad();
-  double seconds = static_cast<double>(h * 3600 + m * 60 + s);
+  const auto h = command_line::whole_number(hh, 23);
+  const auto m = command_line::whole_number(mm, 59);
+  const auto s = command_line::whole_number(ss, 59);
+  if (!h || !m || !s) throw bad();
+  double seconds = static_cast<double>(*h * 3600 + *m * 60 + *s);
   if (!fraction.empty()) {
-    const long f = parse_digits(fraction);
-    if (f < 0) throw bad();
+    const auto f = command_line::whole_number(fraction, kLargestNumber);
+    if (!f || fraction.size() > 9) throw bad();
     double scale = 1.0;
     for (std::size_t i = 0; i < fraction.size(); ++i) scale *= 10.0;
-    seconds += static_cast<double>(f) / scale;
+    seconds += static_cast<double>(*f) / scale;
   }
   return seconds;
 }
@@ -83,36 +78,24 @@ CaptureOptions parse_capture_options(std::span<const std::string> args) {
   bool pause_given = false;
   bool blink_given = false;
 
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
+  command_line::Arguments arguments(args, " (see --help)");
+  while (arguments.next()) {
+    const std::string& name = arguments.is_option() ? arguments.name() : std::string();
+    if (name == "--help" || name == "-h") {
       options.help = true;
       return options;
     }
-    if (arg == "--version") {
+    if (name == "--version") {
       options.version = true;
       return options;
     }
-    // Options take their value as the next argument or after '='.
-    std::string name = arg;
-    std::optional<std::string> value;
-    if (arg.starts_with("--")) {
-      if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
-        name = arg.substr(0, eq);
-        value = arg.substr(eq + 1);
-      }
-    }
-    const auto take_value = [&]() -> std::string {
-      if (value) return *value;
-      if (i + 1 >= args.size()) throw UsageError("option " + name + " needs a value");
-      return args[++i];
-    };
+    const auto take_value = [&] { return arguments.value(); };
 
     if (name == "--keys") {
       try {
         options.keys = console::parse_keys(take_value());
       } catch (const console::KeyNotationError& e) {
-        throw UsageError(std::string("bad --keys: ") + e.what());
+        throw command_line::UsageError(std::string("bad --keys: ") + e.what());
       }
     } else if (name == "--time") {
       options.ticks = console::ticks_at(parse_time_of_day(take_value()));
@@ -124,10 +107,10 @@ CaptureOptions parse_capture_options(std::span<const std::string> args) {
       } else if (v == "end") {
         options.wait = WaitChoice::kEnd;
       } else {
-        const long n = parse_digits(v);
-        if (n < 1) throw UsageError("bad --wait '" + v + "': give a wait number from 1, all or end");
+        const auto n = command_line::whole_number(v, kLargestNumber);
+        if (!n || *n < 1) throw command_line::UsageError("bad --wait '" + v + "': give a wait number from 1, all or end");
         options.wait = WaitChoice::kNumber;
-        options.wait_number = static_cast<int>(n);
+        options.wait_number = static_cast<int>(*n);
       }
     } else if (name == "--format") {
       const std::string v = take_value();
@@ -142,7 +125,7 @@ CaptureOptions parse_capture_options(std::span<const std::string> args) {
       } else if (v == "cast") {
         options.format = CaptureFormat::kCast;
       } else {
-        throw UsageError("bad --format '" + v + "': give png, text, ansi, gif or cast");
+        throw command_line::UsageError("bad --format '" + v + "': give png, text, ansi, gif or cast");
       }
       format_given = true;
     } else if (name == "--pause") {
@@ -150,7 +133,7 @@ CaptureOptions parse_capture_options(std::span<const std::string> args) {
       double seconds = 0;
       const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds, std::chars_format::fixed);
       if (ec != std::errc() || end != v.data() + v.size() || !(seconds >= 0.01 && seconds <= 3600)) {
-        throw UsageError("bad --pause '" + v + "': give seconds from 0.01 to 3600, such as 1.5");
+        throw command_line::UsageError("bad --pause '" + v + "': give seconds from 0.01 to 3600, such as 1.5");
       }
       options.pause_seconds = seconds;
       pause_given = true;
@@ -162,21 +145,19 @@ CaptureOptions parse_capture_options(std::span<const std::string> args) {
       } else if (v == "hidden") {
         options.blink = BlinkPhase::kHidden;
       } else {
-        throw UsageError("bad --blink-phase '" + v + "': give visible or hidden");
+        throw command_line::UsageError("bad --blink-phase '" + v + "': give visible or hidden");
       }
     } else if (name == "--font") {
       options.font_path = take_value();
     } else if (name == "-o" || name == "--output") {
       options.output = take_value();
-      if (options.output.empty()) throw UsageError("option " + name + " needs a path");
+      if (options.output.empty()) throw command_line::UsageError("option " + name + " needs a path");
       output_given = true;
-    } else if (arg.starts_with("-")) {
-      throw UsageError("unknown option '" + name + "' (see --help)");
     } else {
-      throw UsageError("unexpected argument '" + arg + "' (see --help)");
+      arguments.reject();
     }
   }
-  if (!output_given) throw UsageError("missing -o PATH: say where to write the capture (see --help)");
+  if (!output_given) throw command_line::UsageError("missing -o PATH: say where to write the capture (see --help)");
   if (!format_given && options.wait != WaitChoice::kAll) {
     if (ends_with(options.output, ".txt")) {
       options.format = CaptureFormat::kText;
@@ -189,10 +170,10 @@ CaptureOptions parse_capture_options(std::span<const std::string> args) {
     }
   }
   if (is_recording(options.format)) {
-    if (wait_given) throw UsageError("--wait does not go with a recording (gif, cast): it holds the whole run");
-    if (blink_given) throw UsageError("--blink-phase does not go with a recording (gif, cast): it blinks in time");
+    if (wait_given) throw command_line::UsageError("--wait does not go with a recording (gif, cast): it holds the whole run");
+    if (blink_given) throw command_line::UsageError("--blink-phase does not go with a recording (gif, cast): it blinks in time");
   } else if (pause_given) {
-    throw UsageError("--pause goes with a recording only (--format gif or cast)");
+    throw command_line::UsageError("--pause goes with a recording only (--format gif or cast)");
   }
   return options;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line/arguments.h"
 #include "tools/screen_capture.h"
 
 namespace tools {
@@ -44,13 +45,8 @@ struct CaptureOptions {
   bool version = false;
 };
 
-// A command line that cannot be used; what() is the one line to print.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// Reads the arguments (without the program name). --format, when not
+// Reads the arguments (without the program name); a bad one throws
+// command_line::UsageError. --format, when not
 // given, follows the extension of -o: .txt text, .ans or .ansi ANSI, .gif
 // GIF, .cast asciicast, else PNG.
 CaptureOptions parse_capture_options(std::span<const std::string> args);

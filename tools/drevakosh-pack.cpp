@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line/arguments.h"
 #include "console/module_format.h"
 #include "version.h"
 
@@ -49,11 +50,6 @@ constexpr const char* kUsage =
     "  --declared-data-size N       data size written in the header (default: the\n"
     "                               data's size)\n";
 
-// A wrong command line: the message, then a pointer to --help.
-struct UsageError {
-  std::string message;
-};
-
 // A number in decimal, or hexadecimal after 0x, no larger than max.
 std::uint64_t parse_number(std::string_view option, std::string_view text, std::uint64_t max) {
   int base = 10;
@@ -65,10 +61,10 @@ std::uint64_t parse_number(std::string_view option, std::string_view text, std::
   std::uint64_t value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-    throw UsageError{std::string(option) + ": not a number: '" + std::string(text) + "'"};
+    throw command_line::UsageError(std::string(option) + ": not a number: '" + std::string(text) + "'");
   }
   if (value > max) {
-    throw UsageError{std::string(option) + ": " + std::string(text) + " is larger than " + std::to_string(max)};
+    throw command_line::UsageError(std::string(option) + ": " + std::string(text) + " is larger than " + std::to_string(max));
   }
   return value;
 }
@@ -89,53 +85,50 @@ struct Options {
   bool version_wanted = false;
 };
 
-Options parse_options(int argc, char** argv) {
+Options parse_options(std::span<const std::string> args) {
   Options options;
   std::vector<std::string> files;
   constexpr std::uint64_t k16 = std::numeric_limits<std::uint16_t>::max();
   constexpr std::uint64_t k32 = std::numeric_limits<std::uint32_t>::max();
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    auto value = [&]() -> std::string_view {
-      if (i + 1 >= argc) throw UsageError{std::string(arg) + " needs a value"};
-      return argv[++i];
-    };
+  command_line::Arguments arguments(args);
+  while (arguments.next()) {
+    if (!arguments.is_option()) {
+      files.push_back(arguments.operand());
+      continue;
+    }
+    const std::string& arg = arguments.name();
     if (arg == "-h" || arg == "--help") {
       options.help = true;
     } else if (arg == "--version") {
       options.version_wanted = true;
     } else if (arg == "-o" || arg == "--output") {
-      options.output = value();
+      options.output = arguments.value();
     } else if (arg == "--signature") {
-      const std::string_view text = value();
-      if (text.size() != 4) throw UsageError{"--signature: needs exactly 4 bytes, got '" + std::string(text) + "'"};
-      options.signature = std::string(text);
+      const std::string text = arguments.value();
+      if (text.size() != 4) throw command_line::UsageError("--signature: needs exactly 4 bytes, got '" + text + "'");
+      options.signature = text;
     } else if (arg == "--format") {
-      options.format = static_cast<std::uint16_t>(parse_number(arg, value(), k16));
+      options.format = static_cast<std::uint16_t>(parse_number(arg, arguments.value(), k16));
     } else if (arg == "--format-version") {
-      options.version = static_cast<std::uint16_t>(parse_number(arg, value(), k16));
+      options.version = static_cast<std::uint16_t>(parse_number(arg, arguments.value(), k16));
     } else if (arg == "--identity") {
-      options.identity = static_cast<std::uint32_t>(parse_number(arg, value(), k32));
+      options.identity = static_cast<std::uint32_t>(parse_number(arg, arguments.value(), k32));
     } else if (arg == "--flags") {
-      options.flags = static_cast<std::uint32_t>(parse_number(arg, value(), k32));
+      options.flags = static_cast<std::uint32_t>(parse_number(arg, arguments.value(), k32));
     } else if (arg == "--string-space") {
-      options.string_space = static_cast<std::uint32_t>(parse_number(arg, value(), k32));
+      options.string_space = static_cast<std::uint32_t>(parse_number(arg, arguments.value(), k32));
     } else if (arg == "--declared-code-size") {
-      options.declared_code_size = static_cast<std::uint32_t>(parse_number(arg, value(), k32));
+      options.declared_code_size = static_cast<std::uint32_t>(parse_number(arg, arguments.value(), k32));
     } else if (arg == "--declared-data-size") {
-      options.declared_data_size = static_cast<std::uint32_t>(parse_number(arg, value(), k32));
-    } else if (arg == "--") {
-      for (++i; i < argc; ++i) files.emplace_back(argv[i]);
-    } else if (arg.size() > 1 && arg.starts_with('-')) {
-      throw UsageError{"unknown option " + std::string(arg)};
+      options.declared_data_size = static_cast<std::uint32_t>(parse_number(arg, arguments.value(), k32));
     } else {
-      files.emplace_back(arg);
+      arguments.reject();
     }
   }
   if (options.help || options.version_wanted) return options;
-  if (files.empty()) throw UsageError{"no EXECUTABLE given"};
-  if (files.size() > 2) throw UsageError{"too many files: '" + files[2] + "' (EXECUTABLE [DATA] only)"};
-  if (options.output.empty()) throw UsageError{"no output file given (-o OUT)"};
+  if (files.empty()) throw command_line::UsageError("no EXECUTABLE given");
+  if (files.size() > 2) throw command_line::UsageError("too many files: '" + files[2] + "' (EXECUTABLE [DATA] only)");
+  if (options.output.empty()) throw command_line::UsageError("no output file given (-o OUT)");
   options.executable = files[0];
   if (files.size() == 2) options.data = files[1];
   return options;
@@ -227,7 +220,7 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
   try {
-    const Options options = parse_options(argc, argv);
+    const Options options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) {
       std::cout << kUsage;
       return 0;
@@ -237,8 +230,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     return run(options);
-  } catch (const UsageError& error) {
-    std::cerr << "drevakosh-pack: " << error.message << "\nTry 'drevakosh-pack --help'.\n";
+  } catch (const command_line::UsageError& error) {
+    std::cerr << "drevakosh-pack: " << error.what() << "\nTry 'drevakosh-pack --help'.\n";
     return 2;
   } catch (const InputError& error) {
     std::cerr << "drevakosh-pack: " << error.message << "\n";

@@ -1,74 +1,40 @@
 #include "window/options.h"
 
-#include <charconv>
-#include <optional>
-
+#include "command_line/arguments.h"
 #include "console/key_notation.h"
 
 namespace window {
 
-namespace {
-
-// A whole number made only of digits, or -1.
-int parse_digits(std::string_view s) {
-  if (s.empty() || s.size() > 6) return -1;
-  int value = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size()) return -1;
-  return value;
-}
-
-}  // namespace
-
 WindowOptions parse_window_options(std::span<const std::string> args) {
   WindowOptions options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    // Options take their value as the next argument or after '='.
-    std::string name = arg;
-    std::optional<std::string> value;
-    if (arg.starts_with("--")) {
-      if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
-        name = arg.substr(0, eq);
-        value = arg.substr(eq + 1);
-      }
-    }
-    const auto take_value = [&]() -> std::string {
-      if (value) return *value;
-      if (i + 1 >= args.size()) throw UsageError("option " + name + " needs a value");
-      return args[++i];
-    };
-    const auto no_value = [&] {
-      if (value) throw UsageError("option " + name + " takes no value");
-    };
-
+  command_line::Arguments arguments(args, " (try --help)");
+  while (arguments.next()) {
+    const std::string& name = arguments.is_option() ? arguments.name() : std::string();
     if (name == "--help" || name == "-h") {
       options.help = true;
     } else if (name == "--version") {
       options.version = true;
     } else if (name == "--scale") {
-      const std::string v = take_value();
-      const int n = parse_digits(v);
-      if (n < 1 || n > kMaxScale) {
-        throw UsageError("bad --scale '" + v + "': give a whole number from 1 to " + std::to_string(kMaxScale));
+      const std::string v = arguments.value();
+      const auto n = command_line::whole_number(v, kMaxScale);
+      if (!n || *n < 1) {
+        throw command_line::UsageError("bad --scale '" + v + "': give a whole number from 1 to " + std::to_string(kMaxScale));
       }
-      options.scale = n;
+      options.scale = static_cast<int>(*n);
     } else if (name == "--fullscreen") {
-      no_value();
+      arguments.no_value();
       options.fullscreen = true;
     } else if (name == "--aspect") {
-      no_value();
+      arguments.no_value();
       options.aspect = true;
     } else if (name == "--keys") {
       try {
-        options.keys = console::parse_keys(take_value());
+        options.keys = console::parse_keys(arguments.value());
       } catch (const console::KeyNotationError& e) {
-        throw UsageError(std::string("bad --keys: ") + e.what());
+        throw command_line::UsageError(std::string("bad --keys: ") + e.what());
       }
-    } else if (arg.starts_with("-")) {
-      throw UsageError("unknown option '" + name + "' (try --help)");
     } else {
-      throw UsageError("unexpected argument '" + arg + "' (try --help)");
+      arguments.reject();
     }
   }
   return options;

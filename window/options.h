@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "command_line/arguments.h"
+
 namespace window {
 
 struct WindowOptions {
@@ -21,13 +23,9 @@ struct WindowOptions {
 // The largest --scale taken.
 inline constexpr int kMaxScale = 16;
 
-// A command line that cannot be used; what() is the one line to print.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
-// Reads the arguments (without the program name).
+// Reads the arguments (without the program name); a bad one throws
+// command_line::UsageError.
 WindowOptions parse_window_options(std::span<const std::string> args);
 
 // The --help text: the options and the keys.

@@ -144,7 +144,7 @@ TEST_F(PackToolTest, BadInputsAndCommandLinesAreRefusedClearly) {
       {exe(), 2, "no output file given"},
       {"-o " + out(), 2, "no EXECUTABLE given"},
       {exe() + " " + data() + " extra -o " + out(), 2, "too many files"},
-      {"--frobnicate " + exe() + " -o " + out(), 2, "unknown option --frobnicate"},
+      {"--frobnicate " + exe() + " -o " + out(), 2, "unknown option '--frobnicate'"},
       {"--format 65536 " + exe() + " -o " + out(), 2, "--format: 65536 is larger than 65535"},
       {"--identity 12z " + exe() + " -o " + out(), 2, "--identity: not a number"},
       {"--signature KVT " + exe() + " -o " + out(), 2, "--signature: needs exactly 4 bytes"},

@@ -347,7 +347,7 @@ TEST(CaptureOptions, TimeOfDay) {
   };
   for (const Case& c : cases) {
     if (c.seconds < 0) {
-      EXPECT_THROW(parse_time_of_day(c.text), UsageError) << c.text;
+      EXPECT_THROW(parse_time_of_day(c.text), command_line::UsageError) << c.text;
     } else {
       EXPECT_DOUBLE_EQ(parse_time_of_day(c.text), c.seconds) << c.text;
     }

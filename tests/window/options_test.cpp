@@ -39,7 +39,7 @@ TEST(WindowOptions, BadCommandLines) {
   for (const auto& args : bad) {
     std::string line;
     for (const std::string& arg : args) line += arg + " ";
-    EXPECT_THROW(parse(args), UsageError) << line;
+    EXPECT_THROW(parse(args), command_line::UsageError) << line;
   }
 }
 

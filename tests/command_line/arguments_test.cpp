@@ -1,0 +1,69 @@
+#include "command_line/arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace command_line {
+namespace {
+
+// Reads a command line the way the programs do, as a list of
+// "name=value", "name" or "operand:x", or the usage error's text.
+std::string read(const std::vector<std::string>& args, const std::vector<std::string>& valued) {
+  std::string seen;
+  try {
+    Arguments arguments(args, " (try --help)");
+    while (arguments.next()) {
+      if (!arguments.is_option()) {
+        seen += "operand:" + arguments.operand() + " ";
+      } else if (arguments.name() == "--flag") {
+        arguments.no_value();
+        seen += "--flag ";
+      } else if (std::find(valued.begin(), valued.end(), arguments.name()) != valued.end()) {
+        seen += arguments.name() + "=" + arguments.value() + " ";
+      } else {
+        arguments.reject();
+      }
+    }
+  } catch (const UsageError& e) {
+    return std::string("error: ") + e.what();
+  }
+  return seen;
+}
+
+TEST(Arguments, OptionsOperandsAndUsageErrors) {
+  const std::vector<std::string> valued = {"--scale", "-o"};
+  struct Case {
+    std::vector<std::string> args;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{"--scale=2", "--flag"}, "--scale=2 --flag "},
+      {{"--scale", "3", "-o", "out.png"}, "--scale=3 -o=out.png "},
+      {{"--scale=", "x"}, "--scale= operand:x "},
+      {{"--scale=a=b"}, "--scale=a=b "},
+      {{"-", "file"}, "operand:- operand:file "},
+      {{"--", "--flag", "-o"}, "operand:--flag operand:-o "},
+      {{"--scale"}, "error: option --scale needs a value"},
+      {{"--flag=1"}, "error: option --flag takes no value"},
+      {{"--bogus=1"}, "error: unknown option '--bogus' (try --help)"},
+      {{"-x"}, "error: unknown option '-x' (try --help)"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& arg : c.args) line += arg + " ";
+    EXPECT_EQ(read(c.args, valued), c.expected) << line;
+  }
+}
+
+TEST(Arguments, WholeNumbersAreDigitsOnlyWithinTheLargest) {
+  EXPECT_EQ(whole_number("16", 16), 16u);
+  EXPECT_EQ(whole_number("0", 16), 0u);
+  for (const char* bad : {"17", "", "+1", "-1", "1.5", "2x", " 2", "99999999999999999999999"}) {
+    EXPECT_FALSE(whole_number(bad, 16).has_value()) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace command_line

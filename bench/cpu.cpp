@@ -9,6 +9,7 @@
 #include "bench/curses_screen.h"
 #include "bench/figures.h"
 #include "bench/pty.h"
+#include "console/blink.h"
 #include "console/errors.h"
 #include "console/runtime.h"
 #include "headless/run.h"
@@ -123,7 +124,7 @@ double key_work_us() {
     settings.before_wait = [&](headless::WaitControl& at) {
       const console::Console& screen = at.runtime().console();
       sent += renderer.frame(screen).size();
-      sent += renderer.has_blinking_cells(screen) ? 1 : 0;
+      sent += console::has_blinking(screen) ? 1 : 0;
       if (at.wait() == 3) start = thread_seconds();  // at the menu
     };
     const headless::RunResult result = headless::run_headless(script::run, settings);

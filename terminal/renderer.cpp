@@ -588,14 +588,6 @@ void Renderer::append_csi_number(int n, char final) {
   out_.push_back(final);
 }
 
-bool Renderer::has_blinking_cells(const console::Console& console) const {
-  if (blink_ != BlinkMode::kSelf) return false;
-  for (const console::Cell& cell : console.cells()) {
-    if (console::blinks(cell.attribute) && key_of(cell, shown_visible_) != key_of(cell, shown_hidden_)) return true;
-  }
-  return false;
-}
-
 std::string Renderer::too_small(int rows, int columns) {
   invalidate();
   std::string text(kSyncBegin);

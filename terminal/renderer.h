@@ -78,10 +78,6 @@ class Renderer {
   // the border area, sets every attribute afresh and hides the cursor again.
   void invalidate();
 
-  // Whether the screen shows anything that blinks by the program's own
-  // timer (only in BlinkMode::kSelf).
-  bool has_blinking_cells(const console::Console& console) const;
-
   // A short message in the middle of a terminal smaller than 80 x 25: its
   // size and the size needed. Clears the terminal, so the next frame
   // repaints everything.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "console/blink.h"
 #include "raster/palette.h"
 #include "raster/raster.h"
 #include "terminal/renderer.h"
@@ -53,7 +54,7 @@ std::vector<Change> picture_changes(const Timeline& timeline) {
     const TimedScreen& s = timeline.screens[i];
     const microseconds until = i + 1 < timeline.screens.size() ? timeline.screens[i + 1].at : timeline.length;
     changes.push_back({s.at, &s.screen});
-    for (const microseconds edge : blink_edges(s.at + microseconds{1}, until)) changes.push_back({edge, &s.screen});
+    for (const microseconds edge : blink_edges(s.at, until)) changes.push_back({edge, &s.screen});
   }
   return changes;
 }
@@ -207,11 +208,9 @@ Timeline make_timeline(const headless::RunResult& run, microseconds pause) {
   return timeline;
 }
 
-std::vector<microseconds> blink_edges(microseconds from, microseconds to) {
+std::vector<microseconds> blink_edges(microseconds after, microseconds until) {
   std::vector<microseconds> edges;
-  const auto phase = console::kBlinkPhaseLength;
-  // The first edge at or after `from`.
-  for (microseconds edge = phase * ((from + phase - microseconds{1}) / phase); edge < to; edge += phase) {
+  for (microseconds edge = console::next_blink_edge(after); edge < until; edge = console::next_blink_edge(edge)) {
     edges.push_back(edge);
   }
   return edges;
@@ -258,9 +257,9 @@ std::string encode_cast(const Timeline& timeline) {
     }
     text += renderer.frame(s.screen, console::blink_phase_at(s.at) == BlinkPhase::kVisible);
     if (!text.empty()) append_event(out, s.at, text);
-    if (!renderer.has_blinking_cells(s.screen)) continue;
+    if (!console::has_blinking(s.screen)) continue;
     const microseconds until = last ? timeline.length : timeline.screens[i + 1].at;
-    for (const microseconds edge : blink_edges(s.at + microseconds{1}, until)) {
+    for (const microseconds edge : blink_edges(s.at, until)) {
       const std::string& frame = renderer.frame(s.screen, console::blink_phase_at(edge) == BlinkPhase::kVisible);
       if (!frame.empty()) append_event(out, edge, frame);
     }

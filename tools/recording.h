@@ -37,9 +37,10 @@ struct Timeline {
 // out, the end is the last wait's screen already), one pause apart.
 Timeline make_timeline(const headless::RunResult& run, microseconds pause);
 
-// The times in [from, to) at which the picture changes on a screen that
-// blinks: the edges of the blink phases, counted from the start.
-std::vector<microseconds> blink_edges(microseconds from, microseconds to);
+// The times after `after` and before `until` at which the picture changes
+// on a screen that blinks: the edges of the blink phases, counted from the
+// start.
+std::vector<microseconds> blink_edges(microseconds after, microseconds until);
 
 class GifError : public std::runtime_error {
  public:

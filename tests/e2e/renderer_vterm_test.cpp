@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/blink.h"
 #include "console/errors.h"
 #include "console/runtime.h"
 #include "console/screen.h"
@@ -275,7 +276,7 @@ TEST_P(RoundTrip, TheProgramsScreensAndTheWayOut) {
   for (const headless::WaitScreen& kept : run.waits) {
     ++screens;
     show(kept.screen, true, "wait " + std::to_string(kept.wait));
-    if (renderer.has_blinking_cells(kept.screen)) {
+    if (console::has_blinking(kept.screen)) {
       show(kept.screen, false, "wait " + std::to_string(kept.wait));
       show(kept.screen, true, "wait " + std::to_string(kept.wait));
     }

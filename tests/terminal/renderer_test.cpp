@@ -327,11 +327,9 @@ TEST(Blink, SelfBlinkingSendsOnlyTheBlinkingCellsPerPhase) {
   console.clear_screen();
   Renderer renderer(ColourMode::k256, BlinkMode::kSelf);
   renderer.set_terminal_size(25, 80);
-  EXPECT_FALSE(renderer.has_blinking_cells(console));
   put(console, 10, 20, 'O', 0x9E);
   put(console, 10, 21, 'K', 0x9E);
   put(console, 12, 1, ' ', 0x9E);  // a blinking blank shows no change
-  EXPECT_TRUE(renderer.has_blinking_cells(console));
   renderer.frame(console, true);
 
   // The pen is already yellow on blue: blanks, then the glyphs again.
@@ -339,13 +337,6 @@ TEST(Blink, SelfBlinkingSendsOnlyTheBlinkingCellsPerPhase) {
   EXPECT_EQ(renderer.frame(console, false), "");
   EXPECT_EQ(body(renderer.frame(console, true)), "\b\bOK");
 
-  Renderer terminal(ColourMode::k256, BlinkMode::kTerminal);
-  Renderer off(ColourMode::k256, BlinkMode::kOff);
-  EXPECT_FALSE(terminal.has_blinking_cells(console));
-  EXPECT_FALSE(off.has_blinking_cells(console));
-  console.at(10, 20).attribute = 0x1E;
-  console.at(10, 21).attribute = 0x91;  // blue on blue: nothing to see blink
-  EXPECT_FALSE(renderer.has_blinking_cells(console));
 }
 
 TEST(Blink, ABlankInABlinkingColourIsJustABlank) {
@@ -361,7 +352,6 @@ TEST(Blink, ABlankInABlinkingColourIsJustABlank) {
     console.clear_screen();
     EXPECT_EQ(renderer.frame(console, true), "") << int(mode);
     EXPECT_EQ(renderer.frame(console, false), "") << int(mode);
-    EXPECT_FALSE(renderer.has_blinking_cells(console)) << int(mode);
   }
 }
 

@@ -1,0 +1,37 @@
+// The colours a terminal is sent: which kind it takes (24-bit, the 256-colour
+// palette or its own 16) and the SGR parameters of each of the 16 colours
+// in each kind.
+#pragma once
+
+#include <string_view>
+
+namespace terminal {
+
+enum class ColourMode { kTrueColour, k256, k16 };
+
+// The environment variables that tell which colours the terminal shows.
+// Null or empty counts as unset.
+struct ColourEnvironment {
+  const char* term = nullptr;       // TERM
+  const char* colorterm = nullptr;  // COLORTERM
+  const char* sty = nullptr;        // STY: set inside GNU screen
+  const char* tmux = nullptr;       // TMUX: set inside tmux
+};
+// The variables of this process.
+ColourEnvironment colour_environment();
+
+// 16 colours on the Linux console (TERM=linux or linux-*); 256 inside GNU
+// screen (STY set, or TERM screen or screen.* outside tmux), which drops
+// 24-bit colours even when COLORTERM, inherited from the terminal around
+// it, says truecolor; 24-bit when COLORTERM is truecolor or 24bit or TERM
+// ends in -direct; 256 otherwise.
+ColourMode colour_mode_from_env(const ColourEnvironment& env);
+
+// The SGR parameters that select a palette colour (0-15) in a colour mode,
+// e.g. "38;2;170;0;0" or "31" for red as foreground.
+std::string_view foreground_sgr(ColourMode mode, int colour);
+std::string_view background_sgr(ColourMode mode, int colour);
+// The nearest entry of the 256-colour cube or grey ramp (16-255).
+int nearest_256(int colour);
+
+}  // namespace terminal

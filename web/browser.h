@@ -30,7 +30,7 @@ std::string address_keys();
 // Shows a line of text below the picture.
 void show_notice(const std::string& message);
 // Shows a frame and the screen's text, and blinks it by the page's clock.
-void present(const Frame& frame, const std::string& text);
+void show(const Frame& frame, const std::string& text);
 // Suspends the program until the page holds a key event.
 void wait_for_key_event();
 // The oldest key event not yet taken.

@@ -51,7 +51,7 @@ class PageDisplay : public console::Display {
   // Draws the screen last shown and hands it to the page.
   void draw() {
     frame_.draw(*screen_);
-    browser::present(frame_, console::screen_text(*screen_));
+    browser::show(frame_, console::screen_text(*screen_));
   }
 
   const console::Console* screen_ = nullptr;

@@ -423,7 +423,7 @@ Module.page = (function () {
       notices.keys = message;
       layout();
     },
-    present(visibleAt, hiddenAt, width, height, border, text) {
+    show(visibleAt, hiddenAt, width, height, border, text) {
       const bytes = width * height * 4;
       const put = (phase, at) => phases[phase].getContext('2d').putImageData(
         new ImageData(new Uint8ClampedArray(HEAPU8.buffer, at, bytes), width, height), 0, 0);

@@ -203,6 +203,11 @@ void Window::wake() {
   SDL_PushEvent(&event);
 }
 
+void Window::hide() {
+  SDL_HideWindow(window_);
+  SDL_PumpEvents();
+}
+
 void Window::take_typed_keys(std::vector<std::uint8_t>& keys) {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) handle(event);

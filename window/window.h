@@ -56,6 +56,8 @@ class Window : public console::KeySource {
             std::optional<std::chrono::milliseconds> at_most = std::nullopt);
   // Ends a wait from another thread.
   void wake();
+  // Takes the window off the screen at once (the program is ending).
+  void hide();
   // The keys of play_keys not handed out yet, typed as under the lock
   // state given; none are left to hand out afterwards.
   std::vector<std::uint8_t> take_played_keys(console::KeyboardFlags flags);

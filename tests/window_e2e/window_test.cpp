@@ -225,7 +225,7 @@ TEST_F(WindowTest, AspectShowsTheTextAreaOnAFourByThreeShape) {
   }
 }
 
-TEST_F(WindowTest, HandOverShowsTheModulesScreenAndItsEndEndsTheProgram) {
+TEST_F(WindowTest, HandOverShowsTheModulesScreenAndItsLastScreenStaysUntilAKey) {
   put_module(build_dir() + "/DREVAV4.DAT");
   auto program = start({"--scale", "1"});
   ASSERT_TRUE(program->keys({"Return", "Return"}));
@@ -246,14 +246,16 @@ TEST_F(WindowTest, HandOverShowsTheModulesScreenAndItsEndEndsTheProgram) {
                              {}, "hand-over"),
             0);
 
-  // A key for the module: it ends, and the program with it.
+  // A key for the module: it ends; its last screen stays until a key.
   ASSERT_TRUE(program->keys({"x"}));
-  EXPECT_EQ(program->wait_exit(10s), 0) << program->error_output();
+  EXPECT_FALSE(program->wait_exit(1s).has_value()) << program->error_output();
+  ASSERT_TRUE(program->keys({"space"}));
+  EXPECT_EQ(program->wait_exit(5s), 0) << program->error_output();
 }
 
 TEST_F(WindowTest, HandOverPassesTheKeyboardAndKeysTypedAheadAndTypesIntoTheModule) {
   put_module(build_dir() + "/tests/RECORDER.DAT");
-  auto program = start({"--scale", "1", "--keys", kToMenu});
+  auto program = start({"--scale", "1", "--exit-on-end", "--keys", kToMenu});
   ASSERT_GE(wait_for_picture(*program, captures_at(kToMenu, 3), {}, "menu"), 0);
   // n, a and b all typed before the program reads any of them: a and b
   // wait in the queue when n starts the hand-over.

@@ -39,6 +39,15 @@ bool write_new_file(const std::string& path, const std::string& bytes) {
   return written && closed;
 }
 
+// " DISPLAY=... WAYLAND_DISPLAY=..." for those set.
+std::string display_names() {
+  std::string names;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (is_set(name)) names += std::string(names.empty() ? " at " : ", ") + name + "=" + std::getenv(name);
+  }
+  return names;
+}
+
 }  // namespace
 
 bool display_available() { return is_set("DISPLAY") || is_set("WAYLAND_DISPLAY"); }
@@ -50,8 +59,24 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
   }
   // Picture pixels are enlarged as sharp blocks.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // Only the displays named are tried (unless SDL_VIDEODRIVER says
+  // otherwise): no message from a display system that is not there.
+  if (!is_set("SDL_VIDEODRIVER")) {
+    std::string drivers = is_set("DISPLAY") ? "x11" : "";
+    if (is_set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = sdl_error("cannot open the display");
+    error = "cannot reach the display" + display_names() + " (" + SDL_GetError() + ")";
+    return nullptr;
+  }
+  // Only a real display: SDL falls back to drawing off screen when none can
+  // be reached, and the program would run unseen.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) {
+    error = std::string("cannot reach the display") + display_names() + " (only SDL's \"" +
+            (driver != nullptr ? driver : "none") + "\" video driver answered)";
+    SDL_Quit();
     return nullptr;
   }
   int scale = options.scale;

@@ -368,14 +368,21 @@ TEST_F(WindowTest, AHeldKeyRepeats) {
 }
 
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatusOne) {
-  const std::string directory = make_temporary_directory();
-  const int status = run({"/bin/sh", "-c", build_dir() + "/drevakosh-window 2>err.txt"}, {"PATH=/usr/bin:/bin"},
-                         directory);
-  EXPECT_EQ(status, 1);
-  const std::string message = read_file(directory + "/err.txt");
-  EXPECT_NE(message.find("DISPLAY"), std::string::npos) << message;
-  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
-  std::filesystem::remove_all(directory);
+  // No display named, and one named where no server answers (SDL would
+  // draw off screen, unseen, for ever).
+  for (const std::string environment : {"", "DISPLAY=:4321"}) {
+    SCOPED_TRACE(environment);
+    const std::string directory = make_temporary_directory();
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+    if (!environment.empty()) env.push_back(environment);
+    const int status =
+        run({"/usr/bin/timeout", "10", "/bin/sh", "-c", build_dir() + "/drevakosh-window 2>err.txt"}, env, directory);
+    EXPECT_EQ(status, 1);
+    const std::string message = read_file(directory + "/err.txt");
+    EXPECT_NE(message.find("DISPLAY"), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    std::filesystem::remove_all(directory);
+  }
 }
 
 }  // namespace

@@ -131,9 +131,9 @@ VtermConsole::VtermConsole(const console::Console& start)
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
   vterm_screen_set_unrecognised_fallbacks(screen_, &kFallbacks, this);
   vterm_output_set_callback(vt_, &VtermCallbacks::output, this);
-  // Damage is gathered until the end of each feed: a scroll of the whole
-  // screen for every line of a flood would otherwise read every cell again.
-  vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_SCREEN);
+  // Cell by cell: a merged area would take in cells the module never drew,
+  // which keep what was handed over.
+  vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_CELL);
   vterm_screen_reset(screen_, 1);
   // The reset told of a blank screen with the cursor shown at the top;
   // the handed-over screen stands as it was all the same.

@@ -79,12 +79,25 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     SDL_Quit();
     return nullptr;
   }
+  // The desktop without its panels, on the display the window opens on.
+  SDL_Rect usable{};
+  std::optional<Size> desktop;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    desktop = Size{usable.w, usable.h};
+  } else if (SDL_DisplayMode mode{}; SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+    desktop = Size{mode.w, mode.h};
+  }
   int scale = options.scale;
   if (scale == 0) {
-    SDL_DisplayMode desktop{};
-    scale = SDL_GetDesktopDisplayMode(0, &desktop) == 0
-                ? default_scale(kPicture, Size{desktop.w, desktop.h}, options.aspect)
-                : 1;
+    scale = desktop ? default_scale(kPicture, *desktop, options.aspect) : 1;
+  } else if (desktop && !options.fullscreen) {
+    // Never a window larger than the desktop.
+    const int fitting = fitting_scale(kPicture, *desktop, options.aspect);
+    if (fitting < scale) {
+      std::fprintf(stderr, "drevakosh-window: --scale %d does not fit the desktop (%d x %d); using %d\n", scale,
+                   desktop->width, desktop->height, fitting);
+      scale = fitting;
+    }
   }
   const Size size = picture_size(kPicture, scale, options.aspect);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;

@@ -225,6 +225,18 @@ TEST_F(WindowTest, AspectShowsTheTextAreaOnAFourByThreeShape) {
   }
 }
 
+TEST_F(WindowTest, AScaleTooLargeForTheDesktopIsClampedAndSaidOnce) {
+  // 3 x 752 is wider than the screen's 1920: 2 it is, 4:3 shape and all.
+  auto program = start({"--scale", "3", "--aspect"});
+  std::this_thread::sleep_for(300ms);
+  // Its frame may reach past the screen's edge, where no pixels are to
+  // be had: the size alone.
+  EXPECT_EQ(program->size(), std::make_pair(1504, 1166));
+  const std::string said = program->error_output();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("--scale 3 does not fit"), std::string::npos) << said;
+}
+
 TEST_F(WindowTest, HandOverShowsTheModulesScreenAndItsLastScreenStaysUntilAKey) {
   put_module(build_dir() + "/DREVAV4.DAT");
   auto program = start({"--scale", "1"});

@@ -273,6 +273,12 @@ bool WindowProgram::keys(const std::vector<std::string>& names) {
   return run(argv, server_->environment()) == 0;
 }
 
+std::pair<int, int> WindowProgram::size() const {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(static_cast<Display*>(display_), window_, &attributes) == 0) return {0, 0};
+  return {attributes.width, attributes.height};
+}
+
 Image WindowProgram::grab() const {
   XWindowAttributes attributes;
   if (XGetWindowAttributes(static_cast<Display*>(display_), window_, &attributes) == 0) return Image(0, 0);

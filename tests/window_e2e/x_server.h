@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "raster/image.h"
@@ -68,6 +69,8 @@ class WindowProgram {
   // a part of it.
   raster::Image grab() const;
   raster::Image grab(int x, int y, int width, int height) const;
+  // The window's inside size (0 x 0 when it is gone).
+  std::pair<int, int> size() const;
   // The test's own connection to the server (a Display*).
   void* connection() const { return display_; }
   // The window's title.

@@ -38,11 +38,12 @@ void CsiGuard::filter(std::span<const char> in, std::string& out) {
         out += byte;
         break;
       case State::kEscape:
-        // Controls between ESC and '[' leave the escape pending.
+        // Only a printable byte ends an escape: controls and bytes of 8
+        // bits between ESC and '[' leave it pending.
         if (byte == '[') {
           state_ = State::kParameters;
           separators_ = 0;
-        } else if (!kept_inside(c)) {
+        } else if (c >= 0x20 && c <= 0x7e) {
           state_ = State::kGround;
         }
         out += byte;

@@ -67,8 +67,10 @@ TEST(CsiGuard, DropsSequencesWithTooManyParametersWholeInAnyPieces) {
       {"\x1b[?" + parameters(40) + " qY", "\x1b[?" + parameters(16) + "\x18Y"},
       // Controls inside still act (and do not end it); ESC ends it.
       {"\x1b[" + parameters(16) + ";\r;5m\x1b[1mZ", "\x1b[" + parameters(16) + "\x18\r\x1b[1mZ"},
-      // CAN ends it too; controls between ESC and '[' do not stop a start.
+      // CAN ends it too; controls and bytes of 8 bits between ESC and '['
+      // do not stop a start (found by the fuzzer).
       {"\x1b\n[" + parameters(20) + "\x18" + "A", "\x1b\n[" + parameters(16) + "\x18\x18" + "A"},
+      {"\x1b\xf7[" + parameters(20) + "mB", "\x1b\xf7[" + parameters(16) + "\x18" + "B"},
   };
   for (const Case& c : cases) {
     for (std::size_t piece : {0, 1, 2, 7}) EXPECT_EQ(filtered(c.in, piece), c.out) << "pieces of " << piece;

@@ -12,6 +12,7 @@
 #include "png/png_writer.h"
 #include "raster/palette.h"
 #include "window/copies.h"
+#include "window/desktop.h"
 #include "window/sdl_keys.h"
 
 namespace window {
@@ -101,7 +102,6 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
   }
   const Size size = picture_size(kPicture, scale, options.aspect);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                         size.height, flags);
   if (window == nullptr) {
@@ -136,6 +136,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
   }
   std::unique_ptr<Window> result(new Window(options, window, renderer, textures));
+  result->window_manager_ = has_window_manager(window);
+  if (options.fullscreen) result->set_fullscreen(true);
   SDL_StartTextInput();
   return result;
 }
@@ -149,7 +151,6 @@ Window::Window(const WindowOptions& options, SDL_Window* window, SDL_Renderer* r
       images_{raster::Image(raster::kImageWidth, raster::kImageHeight),
               raster::Image(raster::kImageWidth, raster::kImageHeight)},
       wake_event_(SDL_RegisterEvents(1)),
-      fullscreen_(options.fullscreen),
       start_(std::chrono::steady_clock::now()) {}
 
 Window::~Window() {
@@ -337,11 +338,31 @@ void Window::handle_key(const SDL_KeyboardEvent& key) {
   typed_.insert(typed_.end(), codes.begin(), codes.end());
 }
 
-void Window::toggle_fullscreen() {
-  fullscreen_ = !fullscreen_;
-  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+void Window::set_fullscreen(bool on) {
+  if (on == fullscreen_) return;
+  fullscreen_ = on;
   needs_present_ = true;
+  if (window_manager_) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) return;
+  }
+  // Nobody to ask (a bare X server): the window covers its display itself,
+  // at the size it really has, and gets its old place back after.
+  if (on) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) return;
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+  } else {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  }
 }
+
+void Window::toggle_fullscreen() { set_fullscreen(!fullscreen_); }
 
 void Window::copy_text() {
   if (console_ == nullptr) return;

@@ -69,6 +69,7 @@ class Window : public console::KeySource {
   void take_typed_keys(std::vector<std::uint8_t>& keys);
   void handle(const SDL_Event& event);
   void handle_key(const SDL_KeyboardEvent& key);
+  void set_fullscreen(bool on);
   void toggle_fullscreen();
   void copy_text();
   void save_picture();
@@ -117,6 +118,8 @@ class Window : public console::KeySource {
   bool woken_ = false;
   bool closed_ = false;
   bool fullscreen_ = false;
+  bool window_manager_ = true;
+  SDL_Rect windowed_{};  // where the window was before it covered its display itself
   std::optional<std::chrono::steady_clock::time_point> message_until_;
   std::chrono::steady_clock::time_point start_;
 };

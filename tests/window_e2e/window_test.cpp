@@ -379,6 +379,27 @@ TEST_F(WindowTest, AHeldKeyRepeats) {
   EXPECT_GE(5 + shown / 2, 7) << "the key went on only " << 1 + shown / 2 << " time(s)";
 }
 
+TEST(WindowWithoutWindowManager, FullscreenCoversTheScreenAndComesBack) {
+  // A bare X server: nobody makes the window fullscreen on request.
+  XServer bare(kScreenWidth, kScreenHeight, false);
+  const std::string directory = make_temporary_directory();
+  WindowProgram program(bare, {"--fullscreen", "--keys", kToMenu}, directory);
+  const std::vector<Image> menu = captures_at(kToMenu, 3);
+  const raster::Rgb border = menu[0].at(0, 0);
+  const Placement fullscreen{(kScreenWidth - 1504) / 2, (kScreenHeight - 864) / 2, 2};
+  EXPECT_EQ(program.size(), std::make_pair(kScreenWidth, kScreenHeight));
+  EXPECT_GE(wait_for_picture(program, menu, fullscreen, "bare-fullscreen", 10s, border), 0);
+  // Alt+Enter: the window at the default scale (2 here), then the whole
+  // screen again.
+  ASSERT_TRUE(program.keys({"alt+Return"}));
+  EXPECT_GE(wait_for_picture(program, menu, {0, 0, 2}, "bare-windowed", 10s, border), 0);
+  EXPECT_EQ(program.size(), std::make_pair(1504, 864));
+  ASSERT_TRUE(program.keys({"alt+Return"}));
+  EXPECT_GE(wait_for_picture(program, menu, fullscreen, "bare-fullscreen-again", 10s, border), 0);
+  EXPECT_EQ(program.size(), std::make_pair(kScreenWidth, kScreenHeight));
+  std::filesystem::remove_all(directory);
+}
+
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatusOne) {
   // No display named, and one named where no server answers (SDL would
   // draw off screen, unseen, for ever).

@@ -145,7 +145,7 @@ std::string make_temporary_directory() {
   return pattern;
 }
 
-XServer::XServer(int width, int height) {
+XServer::XServer(int width, int height, bool window_manager) {
   const std::string xvfb = find_program("Xvfb");
   const std::string openbox = find_program("openbox");
   int pipe_fds[2];
@@ -172,6 +172,7 @@ XServer::XServer(int width, int height) {
     throw std::runtime_error("Xvfb did not start");
   }
   display_ = ":" + number.substr(0, number.find('\n'));
+  if (!window_manager) return;
 
   window_manager_ = spawn({openbox, "--sm-disable"}, environment(), "");
   // The window manager is ready once it has announced itself on the root.

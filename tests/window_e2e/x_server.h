@@ -15,12 +15,12 @@
 namespace window_e2e {
 
 // A private X server (Xvfb, on the first free display number) with
-// openbox, for as long as the object lives.
+// openbox (or bare), for as long as the object lives.
 class XServer {
  public:
   // Throws std::runtime_error when the server or the window manager does
   // not start.
-  XServer(int width, int height);
+  XServer(int width, int height, bool window_manager = true);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;

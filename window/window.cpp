@@ -60,6 +60,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
   }
   // Picture pixels are enlarged as sharp blocks.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // A game that shows a still screen for long: the screensaver may come,
+  // and the compositor keeps compositing the window.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  name_window_class();
   // Only the displays named are tried (unless SDL_VIDEODRIVER says
   // otherwise): no message from a display system that is not there.
   if (!is_set("SDL_VIDEODRIVER")) {
@@ -101,7 +106,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     }
   }
   const Size size = picture_size(kPicture, scale, options.aspect);
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+  // High-DPI aware: on a scaled desktop the renderer draws at the
+  // display's own pixels, so the picture stays sharp.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
   SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                         size.height, flags);
   if (window == nullptr) {
@@ -135,6 +142,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     SDL_RenderSetLogicalSize(renderer, kPicture.width, kPicture.height);
     SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
   }
+  // Never smaller than the picture at scale 1.
+  const Size smallest = picture_size(kPicture, 1, options.aspect);
+  SDL_SetWindowMinimumSize(window, smallest.width, smallest.height);
+  set_window_icon(window);
   std::unique_ptr<Window> result(new Window(options, window, renderer, textures));
   result->window_manager_ = has_window_manager(window);
   if (options.fullscreen) result->set_fullscreen(true);
@@ -377,9 +388,11 @@ void Window::save_picture() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
+  if (console_ == nullptr) return;
   std::string bytes;
   try {
-    bytes = png::encode_png(images_[static_cast<std::size_t>(shown_phase_)]);
+    // The steady picture: blinking text shown, whatever the phase now.
+    bytes = png::encode_png(raster::render_screen(*console_, raster::BlinkPhase::kVisible));
   } catch (const png::PngError& e) {
     show_message(std::string("cannot save: ") + e.what());
     return;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -299,6 +300,37 @@ TEST_F(WindowTest, ClosingTheWindowHangsTheModuleUp) {
   EXPECT_NE(kill(module, 0), 0) << "the module is still running";
 }
 
+TEST_F(WindowTest, HasTheInstalledIconTheDesktopEntrysClassAndAMinimumSize) {
+  auto program = start({"--scale", "2"});
+  // _NET_WM_ICON: width, height, then ARGB pixels; the largest icon the
+  // package installs (built beside the program).
+  const std::vector<unsigned long> icon = program->cardinals("_NET_WM_ICON");
+  ASSERT_GE(icon.size(), 2u) << "no icon";
+  ASSERT_EQ(icon[0], 64u);
+  ASSERT_EQ(icon[1], 64u);
+  ASSERT_EQ(icon.size(), 2u + 64 * 64);
+  const Image installed = read_png(build_dir() + "/package-files/icons/64x64/apps/drevakosh.png");
+  long differ = 0;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const unsigned long argb = icon[2 + static_cast<std::size_t>(y * 64 + x)];
+      const raster::Rgb shown{static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
+                              static_cast<std::uint8_t>(argb)};
+      differ += shown != installed.at(x, y);
+    }
+  }
+  EXPECT_EQ(differ, 0);
+  // The class the desktop entry names, so that docks group the window.
+  const std::string entry = read_file(std::string(DREVAKOSH_SOURCE_DIR) + "/packaging/drevakosh.desktop");
+  const std::size_t at = entry.find("\nStartupWMClass=");
+  ASSERT_NE(at, std::string::npos) << entry;
+  const std::size_t start = at + std::string("\nStartupWMClass=").size();
+  const std::string wm_class = entry.substr(start, entry.find('\n', start) - start);
+  EXPECT_EQ(program->window_class().second, wm_class);
+  // Never smaller than the picture.
+  EXPECT_EQ(program->minimum_size(), std::make_pair(raster::kImageWidth, raster::kImageHeight));
+}
+
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgramAtOnce) {
   auto program = start({"--scale", "1"});
   ASSERT_GE(wait_for_picture(*program, captures_at("", 1), {}, "title"), 0);
@@ -308,27 +340,35 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - closed_at, 1s);
 }
 
-TEST_F(WindowTest, SavesThePictureAndSaysWhere) {
-  auto program = start({"--scale", "1", "--keys", kToMenu});
-  const std::vector<Image> menu = captures_at(kToMenu, 3);
-  ASSERT_GE(wait_for_picture(*program, menu, {}, "menu"), 0);
-  ASSERT_TRUE(program->keys({"ctrl+shift+s"}));
-  std::string saved;
+TEST_F(WindowTest, SavesTheSteadyPictureAndSaysWhere) {
+  // A blinking colour: the picture saved shows it, in whichever phase the
+  // key comes.
+  auto program = start({"--scale", "1", "--keys", kToBlinkingColour});
+  const std::vector<Image> phases = captures_at(kToBlinkingColour, kBlinkingColourWait);
+  ASSERT_GE(wait_for_picture(*program, phases, {}, "blinking-colour"), 0);
+  // Six keys over about three blink phases.
+  constexpr std::size_t kSaves = 6;
+  for (std::size_t i = 0; i < kSaves; ++i) {
+    ASSERT_TRUE(program->keys({"ctrl+shift+s"}));
+    std::this_thread::sleep_for(110ms);
+  }
+  std::vector<std::string> saved;
   const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (saved.empty() && std::chrono::steady_clock::now() < deadline) {
+  while (saved.size() < kSaves && std::chrono::steady_clock::now() < deadline) {
+    saved.clear();
     for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
-      if (entry.path().filename().string().starts_with("drevakosh-")) saved = entry.path();
+      if (entry.path().filename().string().starts_with("drevakosh-")) saved.push_back(entry.path());
     }
     std::this_thread::sleep_for(20ms);
   }
-  ASSERT_FALSE(saved.empty()) << "no picture saved in " << directory_;
+  ASSERT_EQ(saved.size(), kSaves) << "pictures saved in " << directory_;
   std::this_thread::sleep_for(100ms);
-  const Image picture = read_png(saved);
-  EXPECT_TRUE(compare(picture, menu[0], {}).none() || compare(picture, menu[1], {}).none());
-  EXPECT_NE(program->title().find(std::filesystem::path(saved).filename().string()), std::string::npos)
-      << program->title();
-  // The key itself is not one for the program: the menu is still there.
-  EXPECT_GE(wait_for_picture(*program, menu, {}, "menu-after-save"), 0);
+  for (const std::string& file : saved) {
+    EXPECT_TRUE(compare(read_png(file), phases[0], {}).none()) << file << " is not the steady picture";
+  }
+  EXPECT_NE(program->title().find("saved " + directory_ + "/drevakosh-"), std::string::npos) << program->title();
+  // The key itself is not one for the program: the page is still there.
+  EXPECT_GE(wait_for_picture(*program, phases, {}, "blinking-after-save"), 0);
 }
 
 TEST_F(WindowTest, CopiesTheScreenAsText) {

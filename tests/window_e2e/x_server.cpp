@@ -274,6 +274,45 @@ bool WindowProgram::keys(const std::vector<std::string>& names) {
   return run(argv, server_->environment()) == 0;
 }
 
+std::vector<unsigned long> WindowProgram::cardinals(const std::string& property) const {
+  auto* display = static_cast<Display*>(display_);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> values;
+  if (XGetWindowProperty(display, window_, XInternAtom(display, property.c_str(), False), 0, 1 << 20, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr && format == 32) {
+    const auto* longs = reinterpret_cast<const unsigned long*>(data);
+    values.assign(longs, longs + count);
+  }
+  if (data != nullptr) XFree(data);
+  return values;
+}
+
+std::pair<std::string, std::string> WindowProgram::window_class() const {
+  XClassHint hint{};
+  std::pair<std::string, std::string> names;
+  if (XGetClassHint(static_cast<Display*>(display_), window_, &hint) != 0) {
+    if (hint.res_name != nullptr) names.first = hint.res_name;
+    if (hint.res_class != nullptr) names.second = hint.res_class;
+  }
+  if (hint.res_name != nullptr) XFree(hint.res_name);
+  if (hint.res_class != nullptr) XFree(hint.res_class);
+  return names;
+}
+
+std::pair<int, int> WindowProgram::minimum_size() const {
+  XSizeHints hints{};
+  long supplied = 0;
+  if (XGetWMNormalHints(static_cast<Display*>(display_), window_, &hints, &supplied) == 0 ||
+      (hints.flags & PMinSize) == 0) {
+    return {0, 0};
+  }
+  return {hints.min_width, hints.min_height};
+}
+
 std::pair<int, int> WindowProgram::size() const {
   XWindowAttributes attributes;
   if (XGetWindowAttributes(static_cast<Display*>(display_), window_, &attributes) == 0) return {0, 0};

@@ -69,6 +69,13 @@ class WindowProgram {
   // a part of it.
   raster::Image grab() const;
   raster::Image grab(int x, int y, int width, int height) const;
+  // A property of 32-bit numbers of the window (_NET_WM_ICON), empty when
+  // it has none.
+  std::vector<unsigned long> cardinals(const std::string& property) const;
+  // The window's class (WM_CLASS: instance and class).
+  std::pair<std::string, std::string> window_class() const;
+  // The smallest size the window asks the window manager for (0 x 0 none).
+  std::pair<int, int> minimum_size() const;
   // The window's inside size (0 x 0 when it is gone).
   std::pair<int, int> size() const;
   // The test's own connection to the server (a Display*).

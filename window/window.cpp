@@ -14,6 +14,7 @@
 #include "window/copies.h"
 #include "window/desktop.h"
 #include "window/sdl_keys.h"
+#include "window/surface_view.h"
 
 namespace window {
 
@@ -116,37 +117,48 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     SDL_Quit();
     return nullptr;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
-  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
+  // Where the graphics run on the processor the window draws into its own
+  // pixels, and only what changed; elsewhere a renderer scales the picture.
+  const bool on_surface = draw_on_surface(driver, options.aspect);
+  SDL_Renderer* renderer = nullptr;
   std::array<SDL_Texture*, 2> textures{};
-  for (SDL_Texture*& texture : textures) {
-    if (renderer != nullptr) {
-      // 32-bit pixels: the format renderers take without converting.
-      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kPicture.width,
-                                  kPicture.height);
+  if (!on_surface) {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
+    for (SDL_Texture*& texture : textures) {
+      if (renderer != nullptr) {
+        // 32-bit pixels: the format renderers take without converting.
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kPicture.width,
+                                    kPicture.height);
+      }
     }
-  }
-  if (textures[0] == nullptr || textures[1] == nullptr) {
-    error = sdl_error("cannot draw in the window");
-    for (SDL_Texture* texture : textures) {
-      if (texture != nullptr) SDL_DestroyTexture(texture);
+    if (textures[0] == nullptr || textures[1] == nullptr) {
+      error = sdl_error("cannot draw in the window");
+      for (SDL_Texture* texture : textures) {
+        if (texture != nullptr) SDL_DestroyTexture(texture);
+      }
+      if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+      SDL_DestroyWindow(window);
+      SDL_Quit();
+      return nullptr;
     }
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return nullptr;
-  }
-  for (SDL_Texture* texture : textures) SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-  if (!options.aspect) {
-    // Whole-number scaling, centred, by the renderer itself.
-    SDL_RenderSetLogicalSize(renderer, kPicture.width, kPicture.height);
-    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+    for (SDL_Texture* texture : textures) SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    if (!options.aspect) {
+      // Whole-number scaling, centred, by the renderer itself.
+      SDL_RenderSetLogicalSize(renderer, kPicture.width, kPicture.height);
+      SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+    }
   }
   // Never smaller than the picture at scale 1.
   const Size smallest = picture_size(kPicture, 1, options.aspect);
   SDL_SetWindowMinimumSize(window, smallest.width, smallest.height);
   set_window_icon(window);
   std::unique_ptr<Window> result(new Window(options, window, renderer, textures));
+  if (on_surface) {
+    // X11's own shared-memory pixels, not a texture of a renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    result->surface_ = std::make_unique<SurfaceView>(window);
+  }
   result->window_manager_ = has_window_manager(window);
   if (options.fullscreen) result->set_fullscreen(true);
   SDL_StartTextInput();
@@ -166,8 +178,10 @@ Window::Window(const WindowOptions& options, SDL_Window* window, SDL_Renderer* r
 
 Window::~Window() {
   if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
-  for (SDL_Texture* texture : textures_) SDL_DestroyTexture(texture);
-  SDL_DestroyRenderer(renderer_);
+  for (SDL_Texture* texture : textures_) {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+  }
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -496,19 +510,26 @@ void Window::refresh() {
   if (!content_[slot] || *content_[slot] != now) {
     raster::Image& image = images_[slot];
     raster::render_screen(*console_, phase, image);
-    const SDL_Rect area = content_[slot] ? changed_area(*content_[slot], now) : SDL_Rect{0, 0, kPicture.width, kPicture.height};
-    upload_.resize(static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h));
-    std::size_t i = 0;
-    for (int y = area.y; y < area.y + area.h; ++y) {
-      for (int x = area.x; x < area.x + area.w; ++x) {
-        const raster::Rgb rgb = image.at(x, y);
-        upload_[i++] = static_cast<std::uint32_t>(rgb.r) << 16 | static_cast<std::uint32_t>(rgb.g) << 8 | rgb.b;
+    if (!surface_) {
+      const SDL_Rect area =
+          content_[slot] ? changed_area(*content_[slot], now) : SDL_Rect{0, 0, kPicture.width, kPicture.height};
+      upload_.resize(static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h));
+      std::size_t i = 0;
+      for (int y = area.y; y < area.y + area.h; ++y) {
+        for (int x = area.x; x < area.x + area.w; ++x) {
+          const raster::Rgb rgb = image.at(x, y);
+          upload_[i++] = static_cast<std::uint32_t>(rgb.r) << 16 | static_cast<std::uint32_t>(rgb.g) << 8 | rgb.b;
+        }
       }
+      SDL_UpdateTexture(textures_[slot], &area, upload_.data(), area.w * 4);
     }
-    SDL_UpdateTexture(textures_[slot], &area, upload_.data(), area.w * 4);
     content_[slot] = now;
     needs_present_ = true;
     if (index == shown_phase_) enlarged_x_ = enlarged_y_ = 0;  // the enlarged copy is out of date
+  }
+  if (surface_) {
+    show_on_surface(now, index);
+    return;
   }
   if (index != shown_phase_) {
     shown_phase_ = index;
@@ -517,6 +538,54 @@ void Window::refresh() {
   }
   if (needs_present_) {
     draw_frame();
+    needs_present_ = false;
+  }
+}
+
+std::optional<SDL_Rect> Window::surface_area(const Content& before, int before_phase, const Content& after,
+                                             int after_phase) {
+  int top = console::kRows + 1, bottom = 0, left = console::kColumns + 1, right = 0;
+  const auto include = [&](console::Position cell) {
+    top = std::min(top, cell.row);
+    bottom = std::max(bottom, cell.row);
+    left = std::min(left, cell.column);
+    right = std::max(right, cell.column);
+  };
+  const bool phase_changed = before_phase != after_phase;
+  const auto blinking = [](console::Cell cell) {
+    return console::blinks(cell.attribute) &&
+           console::foreground_of(cell.attribute) != console::background_of(cell.attribute);
+  };
+  for (int row = 1; row <= console::kRows; ++row) {
+    for (int column = 1; column <= console::kColumns; ++column) {
+      const std::size_t i = static_cast<std::size_t>((row - 1) * console::kColumns + (column - 1));
+      if (before.cells[i] != after.cells[i] || (phase_changed && (blinking(before.cells[i]) || blinking(after.cells[i])))) {
+        include({row, column});
+      }
+    }
+  }
+  if (phase_changed || before.cursor_visible != after.cursor_visible || before.cursor != after.cursor) {
+    if (before.cursor_visible) include(before.cursor);
+    if (after.cursor_visible) include(after.cursor);
+  }
+  if (bottom == 0) return std::nullopt;
+  return SDL_Rect{raster::cell_x(left), raster::cell_y(top), (right - left + 1) * raster::kCellWidth,
+                  (bottom - top + 1) * raster::kCellHeight};
+}
+
+void Window::show_on_surface(const Content& now, int phase) {
+  shown_phase_ = phase;
+  SDL_Rect area{0, 0, kPicture.width, kPicture.height};
+  if (needs_present_ || !on_surface_ || on_surface_->content.border != now.border) {
+    surface_->invalidate();
+  } else {
+    const std::optional<SDL_Rect> changed = surface_area(on_surface_->content, on_surface_->phase, now, phase);
+    if (!changed) return;
+    area = *changed;
+  }
+  const raster::Rgb border = raster::palette_colour(now.border);
+  if (surface_->show(images_[static_cast<std::size_t>(phase)], area, border)) {
+    on_surface_ = Shown{now, phase};
     needs_present_ = false;
   }
 }

@@ -19,6 +19,7 @@
 #include "raster/raster.h"
 #include "window/geometry.h"
 #include "window/options.h"
+#include "window/surface_view.h"
 
 namespace window {
 
@@ -94,6 +95,11 @@ class Window : public console::KeySource {
   };
   // The part of the picture that differs between two contents.
   static SDL_Rect changed_area(const Content& before, const Content& after);
+  // The same for the picture on the window's own pixels, where the blink
+  // phase shown may change as well; none when nothing changed.
+  static std::optional<SDL_Rect> surface_area(const Content& before, int before_phase, const Content& after,
+                                               int after_phase);
+  void show_on_surface(const Content& now, int phase);
 
   WindowOptions options_;
   SDL_Window* window_;
@@ -106,6 +112,14 @@ class Window : public console::KeySource {
   std::array<std::optional<Content>, 2> content_;  // none: not drawn yet
   int shown_phase_ = 0;
   std::vector<std::uint32_t> upload_;  // the changed area as 32-bit pixels
+  // Drawing into the window's own pixels instead (no renderer, no
+  // textures), and what they show.
+  std::unique_ptr<SurfaceView> surface_;
+  struct Shown {
+    Content content;
+    int phase = 0;
+  };
+  std::optional<Shown> on_surface_;
   SDL_Texture* enlarged_ = nullptr;  // --aspect: the picture enlarged by whole numbers
   int enlarged_x_ = 0, enlarged_y_ = 0;
   std::uint32_t wake_event_;

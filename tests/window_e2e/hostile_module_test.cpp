@@ -66,9 +66,10 @@ class HostileModuleTest : public ::testing::Test {
     args.insert(args.begin(), {"--scale", "1", "--keys", kToHandOver});
     return std::make_unique<WindowProgram>(*server_, args, directory_);
   }
-  // Waits until the module has logged a line starting with `prefix`.
+  // Waits until the module has logged a line starting with `prefix` (a
+  // minute: 4 MB go through the terminal interpreter first).
   std::string log_line(const std::string& prefix) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline) {
       std::istringstream log(read_file(directory_ + "/hostile.log"));
       for (std::string line; std::getline(log, line);) {

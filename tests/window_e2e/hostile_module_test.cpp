@@ -155,6 +155,17 @@ TEST_F(HostileModuleTest, ALostDisplayConnectionTakesTheModuleAlong) {
   for (pid_t pid : pids) EXPECT_TRUE(process_ends(pid, 3s)) << "process " << pid << " is still running";
 }
 
+TEST_F(HostileModuleTest, AWindowKilledOutrightTakesTheModuleAlong) {
+  auto program = start("deaf");
+  const std::vector<pid_t> pids = module_pids();
+  ASSERT_EQ(pids.size(), 2u);
+  kill(program->pid(), SIGKILL);
+  EXPECT_EQ(program->wait_exit(5s), 128 + SIGKILL);
+  // The module dies with its parent. (What it started and keeps out of the
+  // hang-up cannot be reached once the window is gone: TearDown ends it.)
+  EXPECT_TRUE(process_ends(pids[0], 3s)) << "the module is still running";
+}
+
 TEST_F(HostileModuleTest, TheModulesEndEndsTheHandOverAndItsChildIsEnded) {
   // With --exit-on-end the window closes right away, with the module's
   // status, though a child of the module still holds the terminal.

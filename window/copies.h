@@ -1,11 +1,12 @@
 // What the window hands out on request: the screen as text for the
-// clipboard, and where a saved picture goes.
+// clipboard, and the picture saved as a file.
 #pragma once
 
 #include <ctime>
 #include <string>
 
 #include "console/screen.h"
+#include "raster/image.h"
 
 namespace window {
 
@@ -16,5 +17,10 @@ std::string clipboard_text(const console::Console& screen);
 // The name of a picture saved at a local time: drevakosh-YYYYMMDD-HHMMSS.png,
 // with -2, -3 ... before the extension for the attempt-th try (from 1).
 std::string picture_file_name(const std::tm& local_time, int attempt);
+
+// Saves a picture as a new PNG file in `folder`, named for the local time
+// (the next free attempt). Returns what to tell the user: "saved" and the
+// file's full name, or why it could not be saved.
+std::string save_picture_file(const raster::Image& picture, const std::tm& local_time, const std::string& folder);
 
 }  // namespace window

@@ -1,15 +1,12 @@
 #include "window/window.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 
 #include "console/host_keys.h"
-#include "png/png_writer.h"
 #include "raster/palette.h"
 #include "window/copies.h"
 #include "window/desktop.h"
@@ -28,18 +25,6 @@ bool is_set(const char* name) {
 }
 
 std::string sdl_error(const std::string& what) { return what + ": " + SDL_GetError(); }
-
-// Writes bytes to a new file; false, with errno set, when the file exists
-// or cannot be written.
-bool write_new_file(const std::string& path, const std::string& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wbx");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int write_errno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written) errno = write_errno;
-  return written && closed;
-}
 
 // " DISPLAY=... WAYLAND_DISPLAY=..." for those set.
 std::string display_names() {
@@ -399,32 +384,12 @@ void Window::copy_text() {
 }
 
 void Window::save_picture() {
+  if (console_ == nullptr) return;
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  if (console_ == nullptr) return;
-  std::string bytes;
-  try {
-    // The steady picture: blinking text shown, whatever the phase now.
-    bytes = png::encode_png(raster::render_screen(*console_, raster::BlinkPhase::kVisible));
-  } catch (const png::PngError& e) {
-    show_message(std::string("cannot save: ") + e.what());
-    return;
-  }
-  for (int attempt = 1; attempt <= 100; ++attempt) {
-    const std::string name = picture_file_name(local, attempt);
-    if (write_new_file(name, bytes)) {
-      std::error_code ignored;
-      const std::filesystem::path where = std::filesystem::absolute(name, ignored);
-      show_message("saved " + (where.empty() ? name : where.string()));
-      return;
-    }
-    if (errno != EEXIST) {
-      show_message("cannot save " + name + ": " + std::strerror(errno));
-      return;
-    }
-  }
-  show_message("cannot save: too many pictures this second");
+  // The steady picture: blinking text shown, whatever the phase now.
+  show_message(save_picture_file(raster::render_screen(*console_, raster::BlinkPhase::kVisible), local, "."));
 }
 
 void Window::show_message(const std::string& message) {

@@ -329,6 +329,9 @@ TEST_F(WindowTest, HasTheInstalledIconTheDesktopEntrysClassAndAMinimumSize) {
   EXPECT_EQ(program->window_class().second, wm_class);
   // Never smaller than the picture.
   EXPECT_EQ(program->minimum_size(), std::make_pair(raster::kImageWidth, raster::kImageHeight));
+  // Nothing here is a video: the compositor is not asked to step aside.
+  const std::vector<unsigned long> bypass = program->cardinals("_NET_WM_BYPASS_COMPOSITOR");
+  EXPECT_TRUE(bypass.empty() || bypass == std::vector<unsigned long>{0}) << bypass.size();
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgramAtOnce) {

@@ -133,7 +133,7 @@ TEST_F(WindowTest, ClosingNoteThenErrorFiftyThreeStaysUntilAKey) {
   EXPECT_GE(wait_for_picture(*program, {capture({"--keys", kToClosingNote + "<enter>"})}, {}, "error-53"), 0);
   EXPECT_FALSE(program->wait_exit(500ms).has_value()) << "the window must stay open with the report";
   ASSERT_TRUE(program->keys({"space"}));
-  EXPECT_EQ(program->wait_exit(5s), 0);
+  EXPECT_EQ(program->wait_exit(5s), 0) << program->error_output();
 }
 
 TEST_F(WindowTest, HostCapsLockDoesNotChangeTheKeysTheProgramReads) {

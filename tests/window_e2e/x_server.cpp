@@ -193,8 +193,32 @@ XServer::XServer(int width, int height, bool window_manager) {
     if (data != nullptr) XFree(data);
     if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  // The check window comes before openbox takes windows over: ready once a
+  // window of ours gets its frame. (A window mapped before that may wait
+  // for ever for the window manager to show it.)
+  bool managing = false;
+  if (ready) {
+    const ::Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+    // A map asked for while openbox is still starting can be lost: asked
+    // again until it is done.
+    for (int attempt = 0; !managing && Clock::now() < deadline; ++attempt) {
+      if (attempt % 20 == 0) {
+        XUnmapWindow(display, probe);
+        XMapWindow(display, probe);
+        XFlush(display);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ::Window root = 0, parent = 0;
+      ::Window* children = nullptr;
+      unsigned int count = 0;
+      if (XQueryTree(display, probe, &root, &parent, &children, &count) != 0) managing = parent != root;
+      if (children != nullptr) XFree(children);
+    }
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+  }
   XCloseDisplay(display);
-  if (!ready) {
+  if (!ready || !managing) {
     stop(window_manager_);
     stop(server_);
     throw std::runtime_error("openbox did not start on " + display_);

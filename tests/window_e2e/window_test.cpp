@@ -449,7 +449,9 @@ TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatusOne) {
   for (const std::string environment : {"", "DISPLAY=:4321"}) {
     SCOPED_TRACE(environment);
     const std::string directory = make_temporary_directory();
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+    // As for every window started here: no leak check in a sanitizer build
+    // (what D-Bus keeps, once SDL has tried the display, is not ours).
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0"};
     if (!environment.empty()) env.push_back(environment);
     const int status =
         run({"/usr/bin/timeout", "10", "/bin/sh", "-c", build_dir() + "/drevakosh-window 2>err.txt"}, env, directory);

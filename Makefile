@@ -142,7 +142,7 @@ screenshot-web: web
 # case, copy it into fuzz/corpus/<target>. Scratch files of the targets go to
 # build-fuzz/tmp.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := key_decoder module_header console_operations
+FUZZ_TARGETS := key_decoder module_header console_operations module_output
 
 fuzz: deps-fuzz
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \

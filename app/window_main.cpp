@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   }
 
   host::SystemClock clock;
-  window::PtyLoader loader(*window);
+  window::PtyLoader loader(*window, options.exit_on_end);
   console::Runtime rt(*window, clock, loader);
   window->attach(rt.console(), &rt.keyboard());
   window->play_keys(options.keys);

@@ -27,6 +27,9 @@ constexpr Target kTargets[] = {
     {"key_decoder", key_decoder},
     {"module_header", module_header},
     {"console_operations", console_operations},
+#ifdef DREVAKOSH_FUZZ_WINDOW
+    {"module_output", module_output},
+#endif
 };
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {

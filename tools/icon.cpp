@@ -1,101 +1,78 @@
 #include "tools/icon.h"
 
 #include <algorithm>
-#include <stdexcept>
-#include <string_view>
 
-#include "raster/raster.h"
+#include "raster/font.h"
+#include "raster/palette.h"
 
 namespace tools {
 
 namespace {
 
-// The name as the title screen's box spells it.
-constexpr std::string_view kName = "D R E V A   K O S H";
+// The ink of the capitals in the font: columns 0-6, rows 2-11; a letter
+// takes its cell's 8 columns, so the next one follows after a blank one.
+constexpr int kInkTop = 2;
+constexpr int kInkHeight = 10;
+constexpr int kInkWidth = 7;
+constexpr int kLetterAdvance = 8;
+constexpr unsigned char kInitials[2] = {'D', 'K'};
 
-// The first row and column at which the screen shows the text.
-bool find_text(const console::Console& screen, std::string_view text, int& row, int& column) {
-  const int last_start = console::kColumns - static_cast<int>(text.size()) + 1;
-  for (int r = 1; r <= console::kRows; ++r) {
-    for (int c = 1; c <= last_start; ++c) {
-      bool match = true;
-      for (std::size_t i = 0; i < text.size() && match; ++i) {
-        match = screen.at(r, c + static_cast<int>(i)).glyph == static_cast<std::uint8_t>(text[i]);
-      }
-      if (match) {
-        row = r;
-        column = c;
-        return true;
-      }
-    }
+void fill(raster::Image& image, int x, int y, int width, int height, raster::Rgb colour) {
+  for (int row = y; row < y + height; ++row) {
+    for (int column = x; column < x + width; ++column) image.at(column, row) = colour;
   }
-  return false;
 }
 
-// The weights of the source pixels [first, first + weights.size()) that
-// one destination pixel covers, scale source pixels per destination pixel.
-struct Span {
-  int first = 0;
-  std::vector<double> weights;
-};
-
-std::vector<Span> spans(int source, int destination) {
-  std::vector<Span> out(static_cast<std::size_t>(destination));
-  const double scale = static_cast<double>(source) / destination;
-  for (int d = 0; d < destination; ++d) {
-    const double from = d * scale;
-    const double to = (d + 1) * scale;
-    Span& span = out[static_cast<std::size_t>(d)];
-    span.first = static_cast<int>(from);
-    for (int s = span.first; s < source && s < to; ++s) {
-      const double covered = std::min<double>(s + 1, to) - std::max<double>(s, from);
-      span.weights.push_back(covered / scale);
-    }
-  }
-  return out;
+// A frame line of `width` pixels, `inset` pixels in from the edge.
+void frame(raster::Image& image, int inset, int width, raster::Rgb colour) {
+  const int size = image.width();
+  fill(image, inset, inset, size - 2 * inset, width, colour);
+  fill(image, inset, size - inset - width, size - 2 * inset, width, colour);
+  fill(image, inset, inset, width, size - 2 * inset, colour);
+  fill(image, size - inset - width, inset, width, size - 2 * inset, colour);
 }
-
-std::uint8_t channel(double value) { return static_cast<std::uint8_t>(std::clamp(value + 0.5, 0.0, 255.0)); }
 
 }  // namespace
 
-raster::Image title_icon_square(const console::Console& title_screen) {
-  int row = 0;
-  int column = 0;
-  if (!find_text(title_screen, kName, row, column)) throw std::runtime_error("the title screen shows no name");
-  const raster::Image picture = raster::render_screen(title_screen, console::BlinkPhase::kVisible);
-  const int centre = raster::cell_x(column) + static_cast<int>(kName.size()) * raster::kCellWidth / 2;
-  const int left = std::clamp(centre - kIconSource / 2, 0, picture.width() - kIconSource);
-  const int top = raster::kBorderPixels;
-  raster::Image square(kIconSource, kIconSource);
-  for (int y = 0; y < kIconSource; ++y) {
-    for (int x = 0; x < kIconSource; ++x) square.at(x, y) = picture.at(left + x, top + y);
-  }
-  return square;
+IconLayout icon_layout(int size) {
+  IconLayout layout;
+  layout.frame_width = std::max(1, size / 32);
+  layout.double_frame = size >= 32;
+  // The frame's lines (and the gap between a double one's), then a blank
+  // line as wide before the letters.
+  const int border = layout.frame_width * (layout.double_frame ? 4 : 2);
+  const int inner = size - 2 * border;
+  layout.letters = inner >= kLetterAdvance + kInkWidth ? 2 : 1;
+  const int width = (layout.letters - 1) * kLetterAdvance + kInkWidth;
+  layout.scale_x = std::max(1, inner / width);
+  // Taller than wide at most twice over, as the screen's cells are.
+  layout.scale_y = std::clamp(inner / kInkHeight, 1, 2 * layout.scale_x);
+  layout.scale_x = std::min(layout.scale_x, layout.scale_y);
+  layout.x = (size - width * layout.scale_x) / 2;
+  layout.y = (size - kInkHeight * layout.scale_y) / 2;
+  return layout;
 }
 
-raster::Image scale_area_average(const raster::Image& image, int width, int height) {
-  const std::vector<Span> across = spans(image.width(), width);
-  const std::vector<Span> down = spans(image.height(), height);
-  raster::Image out(width, height);
-  for (int y = 0; y < height; ++y) {
-    const Span& v = down[static_cast<std::size_t>(y)];
-    for (int x = 0; x < width; ++x) {
-      const Span& h = across[static_cast<std::size_t>(x)];
-      double r = 0, g = 0, b = 0;
-      for (std::size_t j = 0; j < v.weights.size(); ++j) {
-        for (std::size_t i = 0; i < h.weights.size(); ++i) {
-          const raster::Rgb& p = image.at(h.first + static_cast<int>(i), v.first + static_cast<int>(j));
-          const double w = v.weights[j] * h.weights[i];
-          r += w * p.r;
-          g += w * p.g;
-          b += w * p.b;
+raster::Image draw_icon(int size) {
+  const IconLayout layout = icon_layout(size);
+  raster::Image icon(size, size);
+  fill(icon, 0, 0, size, size, raster::palette_colour(kIconBackground));
+  const raster::Rgb yellow = raster::palette_colour(kIconFrame);
+  frame(icon, 0, layout.frame_width, yellow);
+  if (layout.double_frame) frame(icon, 2 * layout.frame_width, layout.frame_width, yellow);
+  const raster::Rgb white = raster::palette_colour(kIconLetters);
+  for (int letter = 0; letter < layout.letters; ++letter) {
+    const int left = layout.x + letter * kLetterAdvance * layout.scale_x;
+    for (int row = 0; row < kInkHeight; ++row) {
+      for (int column = 0; column < kInkWidth; ++column) {
+        if (raster::glyph_pixel(raster::kFont, kInitials[letter], kInkTop + row, column)) {
+          fill(icon, left + column * layout.scale_x, layout.y + row * layout.scale_y, layout.scale_x, layout.scale_y,
+               white);
         }
       }
-      out.at(x, y) = {channel(r), channel(g), channel(b)};
     }
   }
-  return out;
+  return icon;
 }
 
 }  // namespace tools

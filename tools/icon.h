@@ -1,26 +1,33 @@
-// The program's icon, drawn by the raster: a square of the title screen
-// around the box with the game's name, scaled to the usual icon sizes.
+// The program's icon, drawn for each size with the raster's font and
+// palette: the initials D K (D alone where two letters would not read) in
+// bright white on blue, in a yellow frame of the screen's box style (a
+// double line from 32 pixels up), the letters enlarged by whole numbers.
 #pragma once
 
 #include <vector>
 
-#include "console/screen.h"
 #include "raster/image.h"
 
 namespace tools {
 
 // The sizes a desktop looks for, in pixels.
 inline const std::vector<int> kIconSizes = {16, 32, 48, 64, 128, 256};
-// The side of the square taken from the title screen's picture.
-inline constexpr int kIconSource = 256;
 
-// The square of the picture centred on the game's name in the title
-// screen's box, from the top of the text area down. Throws
-// std::runtime_error when the screen shows no name.
-raster::Image title_icon_square(const console::Console& title_screen);
+// The colours, as palette numbers.
+inline constexpr int kIconBackground = 1;  // blue
+inline constexpr int kIconFrame = 14;      // yellow
+inline constexpr int kIconLetters = 15;    // bright white
 
-// The picture at another size, each pixel the average of the area it
-// covers.
-raster::Image scale_area_average(const raster::Image& image, int width, int height);
+// Where the letters went and how large: for the tests and the curious.
+struct IconLayout {
+  int frame_width = 0;  // each line of the frame
+  bool double_frame = false;
+  int letters = 0;      // 1 (D) or 2 (D K)
+  int scale_x = 1, scale_y = 1;
+  int x = 0, y = 0;     // the top left of the first letter's ink
+};
+
+IconLayout icon_layout(int size);
+raster::Image draw_icon(int size);
 
 }  // namespace tools

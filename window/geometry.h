@@ -27,10 +27,15 @@ Size picture_size(Size picture, int scale, bool aspect);
 // within kDesktopShare of the desktop's height and within its width.
 int default_scale(Size picture, Size desktop, bool aspect);
 
+// The largest whole-number scale (at least 1) at which the whole window
+// fits the area.
+int fitting_scale(Size picture, Size area, bool aspect);
+
 // How the picture is drawn with --aspect: first enlarged by whole numbers
-// (sharp), then smoothly to `rect`, the largest 4:3-shaped area that fits
-// the output, centred. When the output is at least as wide as the picture
-// the width is a whole multiple of it, so columns stay exact.
+// (sharp), then smoothly to `rect`, the largest 4:3-shaped area centred in
+// the output whose width is a whole multiple of the picture's (columns
+// exact) or whose height is (rows exact). Smaller outputs than the picture
+// get it shrunk to fit.
 struct Placement {
   Rect rect;
   int prescale_x = 1;

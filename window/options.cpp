@@ -27,6 +27,9 @@ WindowOptions parse_window_options(std::span<const std::string> args) {
     } else if (name == "--aspect") {
       arguments.no_value();
       options.aspect = true;
+    } else if (name == "--exit-on-end") {
+      arguments.no_value();
+      options.exit_on_end = true;
     } else if (name == "--keys") {
       try {
         options.keys = console::parse_keys(arguments.value());
@@ -54,6 +57,8 @@ std::string window_help() {
              "  --aspect      show the text area on a 4:3 shape, as a monitor of the\n"
              "                time did (sharp where the scale allows)\n"
              "  --keys KEYS   keys played at start, one per key wait (see below)\n"
+             "  --exit-on-end close as soon as the game module ends (by default its\n"
+             "                last screen stays until a key or the window's close)\n"
              "  --help        this text\n"
              "  --version     the version\n"
              "\n"

@@ -15,6 +15,7 @@ struct WindowOptions {
   int scale = 0;            // whole-number scale; 0: the largest that fits the desktop
   bool fullscreen = false;  // start on the whole screen
   bool aspect = false;      // the text area on a 4:3 shape
+  bool exit_on_end = false; // close as soon as a started game module ends
   std::vector<std::uint8_t> keys;  // played at start, as the program reads them
   bool help = false;
   bool version = false;

@@ -2,6 +2,8 @@
 // 80 x 25 with the console, the keyboard and the keys typed ahead as the
 // terminal program hands them over, and the window goes on showing its
 // screen and typing into it until the module ends or the window is closed.
+// The module is watched without blocking the window, and ended with
+// everything it started.
 #pragma once
 
 #include <string>
@@ -19,7 +21,9 @@ struct ModuleEnded {
 
 class PtyLoader : public console::ModuleLoader {
  public:
-  explicit PtyLoader(Window& window) : window_(&window) {}
+  // With close_at_end the window closes as soon as the module has ended;
+  // otherwise its last screen stays until a key or the window's close.
+  explicit PtyLoader(Window& window, bool close_at_end = false) : window_(&window), close_at_end_(close_at_end) {}
 
   // Opens and checks the module as the terminal's loader does, and starts
   // it. A module that cannot be started comes back as RuntimeError with the
@@ -28,6 +32,7 @@ class PtyLoader : public console::ModuleLoader {
 
  private:
   Window* window_;
+  bool close_at_end_;
 };
 
 }  // namespace window

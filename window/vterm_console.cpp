@@ -2,6 +2,7 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -128,6 +129,8 @@ VtermConsole::VtermConsole(const console::Console& start)
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
   vterm_screen_set_unrecognised_fallbacks(screen_, &kFallbacks, this);
   vterm_output_set_callback(vt_, &VtermCallbacks::output, this);
+  // Cell by cell: a merged area would take in cells the module never drew,
+  // which keep what was handed over.
   vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_CELL);
   vterm_screen_reset(screen_, 1);
   // The reset told of a blank screen with the cursor shown at the top;
@@ -138,7 +141,13 @@ VtermConsole::VtermConsole(const console::Console& start)
 VtermConsole::~VtermConsole() { vterm_free(vt_); }
 
 void VtermConsole::feed(std::span<const char> bytes) {
-  if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
+  while (!bytes.empty()) {
+    const std::span<const char> piece = bytes.first(std::min(bytes.size(), kFeedPiece));
+    bytes = bytes.subspan(piece.size());
+    guarded_.clear();
+    guard_.filter(piece, guarded_);
+    if (!guarded_.empty()) vterm_input_write(vt_, guarded_.data(), guarded_.size());
+  }
   vterm_screen_flush_damage(screen_);
 }
 

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "console/screen.h"
+#include "window/csi_guard.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -22,7 +23,9 @@ class VtermConsole {
   VtermConsole(const VtermConsole&) = delete;
   VtermConsole& operator=(const VtermConsole&) = delete;
 
-  // Interprets bytes the module wrote.
+  // Interprets bytes the module wrote, any amount in any pieces: they pass
+  // the guard and reach the interpreter a few kilobytes at a time (it
+  // keeps a piece's characters on its stack).
   void feed(std::span<const char> bytes);
   // Answers the terminal owes the module (to status and attribute queries)
   // since the last call.
@@ -36,9 +39,14 @@ class VtermConsole {
 
   VTerm* vt_;
   VTermScreen* screen_;
+  CsiGuard guard_;
+  std::string guarded_;
   console::Console console_;
   std::string replies_;
 };
+
+// The most bytes handed to the interpreter in one call.
+inline constexpr std::size_t kFeedPiece = 4096;
 
 // The palette colour (0-15) nearest to an RGB colour.
 int nearest_palette_colour(int red, int green, int blue);

@@ -1,19 +1,18 @@
 #include "window/window.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 
 #include "console/host_keys.h"
 #include "console/screen_text.h"
-#include "png/png_writer.h"
 #include "raster/palette.h"
 #include "window/copies.h"
+#include "window/desktop.h"
 #include "window/sdl_keys.h"
+#include "window/surface_view.h"
 
 namespace window {
 
@@ -28,16 +27,13 @@ bool is_set(const char* name) {
 
 std::string sdl_error(const std::string& what) { return what + ": " + SDL_GetError(); }
 
-// Writes bytes to a new file; false, with errno set, when the file exists
-// or cannot be written.
-bool write_new_file(const std::string& path, const std::string& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wbx");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int write_errno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written) errno = write_errno;
-  return written && closed;
+// " DISPLAY=... WAYLAND_DISPLAY=..." for those set.
+std::string display_names() {
+  std::string names;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (is_set(name)) names += std::string(names.empty() ? " at " : ", ") + name + "=" + std::getenv(name);
+  }
+  return names;
 }
 
 }  // namespace
@@ -51,20 +47,55 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
   }
   // Picture pixels are enlarged as sharp blocks.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // A game that shows a still screen for long: the screensaver may come,
+  // and the compositor keeps compositing the window.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  name_window_class();
+  // Only the displays named are tried (unless SDL_VIDEODRIVER says
+  // otherwise): no message from a display system that is not there.
+  if (!is_set("SDL_VIDEODRIVER")) {
+    std::string drivers = is_set("DISPLAY") ? "x11" : "";
+    if (is_set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = sdl_error("cannot open the display");
+    error = "cannot reach the display" + display_names() + " (" + SDL_GetError() + ")";
     return nullptr;
+  }
+  // Only a real display: SDL falls back to drawing off screen when none can
+  // be reached, and the program would run unseen.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) {
+    error = std::string("cannot reach the display") + display_names() + " (only SDL's \"" +
+            (driver != nullptr ? driver : "none") + "\" video driver answered)";
+    SDL_Quit();
+    return nullptr;
+  }
+  // The desktop without its panels, on the display the window opens on.
+  SDL_Rect usable{};
+  std::optional<Size> desktop;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    desktop = Size{usable.w, usable.h};
+  } else if (SDL_DisplayMode mode{}; SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+    desktop = Size{mode.w, mode.h};
   }
   int scale = options.scale;
   if (scale == 0) {
-    SDL_DisplayMode desktop{};
-    scale = SDL_GetDesktopDisplayMode(0, &desktop) == 0
-                ? default_scale(kPicture, Size{desktop.w, desktop.h}, options.aspect)
-                : 1;
+    scale = desktop ? default_scale(kPicture, *desktop, options.aspect) : 1;
+  } else if (desktop && !options.fullscreen) {
+    // Never a window larger than the desktop.
+    const int fitting = fitting_scale(kPicture, *desktop, options.aspect);
+    if (fitting < scale) {
+      std::fprintf(stderr, "drevakosh-window: --scale %d does not fit the desktop (%d x %d); using %d\n", scale,
+                   desktop->width, desktop->height, fitting);
+      scale = fitting;
+    }
   }
   const Size size = picture_size(kPicture, scale, options.aspect);
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // High-DPI aware: on a scaled desktop the renderer draws at the
+  // display's own pixels, so the picture stays sharp.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
   SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                         size.height, flags);
   if (window == nullptr) {
@@ -72,33 +103,50 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     SDL_Quit();
     return nullptr;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
-  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
+  // Where the graphics run on the processor the window draws into its own
+  // pixels, and only what changed; elsewhere a renderer scales the picture.
+  const bool on_surface = draw_on_surface(driver, options.aspect);
+  SDL_Renderer* renderer = nullptr;
   std::array<SDL_Texture*, 2> textures{};
-  for (SDL_Texture*& texture : textures) {
-    if (renderer != nullptr) {
-      // 32-bit pixels: the format renderers take without converting.
-      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kPicture.width,
-                                  kPicture.height);
+  if (!on_surface) {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
+    for (SDL_Texture*& texture : textures) {
+      if (renderer != nullptr) {
+        // 32-bit pixels: the format renderers take without converting.
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kPicture.width,
+                                    kPicture.height);
+      }
+    }
+    if (textures[0] == nullptr || textures[1] == nullptr) {
+      error = sdl_error("cannot draw in the window");
+      for (SDL_Texture* texture : textures) {
+        if (texture != nullptr) SDL_DestroyTexture(texture);
+      }
+      if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+      SDL_DestroyWindow(window);
+      SDL_Quit();
+      return nullptr;
+    }
+    for (SDL_Texture* texture : textures) SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    if (!options.aspect) {
+      // Whole-number scaling, centred, by the renderer itself.
+      SDL_RenderSetLogicalSize(renderer, kPicture.width, kPicture.height);
+      SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
     }
   }
-  if (textures[0] == nullptr || textures[1] == nullptr) {
-    error = sdl_error("cannot draw in the window");
-    for (SDL_Texture* texture : textures) {
-      if (texture != nullptr) SDL_DestroyTexture(texture);
-    }
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return nullptr;
-  }
-  for (SDL_Texture* texture : textures) SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-  if (!options.aspect) {
-    // Whole-number scaling, centred, by the renderer itself.
-    SDL_RenderSetLogicalSize(renderer, kPicture.width, kPicture.height);
-    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
-  }
+  // Never smaller than the picture at scale 1.
+  const Size smallest = picture_size(kPicture, 1, options.aspect);
+  SDL_SetWindowMinimumSize(window, smallest.width, smallest.height);
+  set_window_icon(window);
   std::unique_ptr<Window> result(new Window(options, window, renderer, textures));
+  if (on_surface) {
+    // X11's own shared-memory pixels, not a texture of a renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    result->surface_ = std::make_unique<SurfaceView>(window);
+  }
+  result->window_manager_ = has_window_manager(window);
+  if (options.fullscreen) result->set_fullscreen(true);
   SDL_StartTextInput();
   return result;
 }
@@ -112,13 +160,14 @@ Window::Window(const WindowOptions& options, SDL_Window* window, SDL_Renderer* r
       images_{raster::Image(raster::kImageWidth, raster::kImageHeight),
               raster::Image(raster::kImageWidth, raster::kImageHeight)},
       wake_event_(SDL_RegisterEvents(1)),
-      fullscreen_(options.fullscreen),
       start_(std::chrono::steady_clock::now()) {}
 
 Window::~Window() {
   if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
-  for (SDL_Texture* texture : textures_) SDL_DestroyTexture(texture);
-  SDL_DestroyRenderer(renderer_);
+  for (SDL_Texture* texture : textures_) {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+  }
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -202,6 +251,11 @@ void Window::wake() {
   SDL_Event event{};
   event.type = wake_event_;
   SDL_PushEvent(&event);
+}
+
+void Window::hide() {
+  SDL_HideWindow(window_);
+  SDL_PumpEvents();
 }
 
 void Window::take_typed_keys(std::vector<std::uint8_t>& keys) {
@@ -295,11 +349,31 @@ void Window::handle_key(const SDL_KeyboardEvent& key) {
   typed_.insert(typed_.end(), codes.begin(), codes.end());
 }
 
-void Window::toggle_fullscreen() {
-  fullscreen_ = !fullscreen_;
-  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+void Window::set_fullscreen(bool on) {
+  if (on == fullscreen_) return;
+  fullscreen_ = on;
   needs_present_ = true;
+  if (window_manager_) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) return;
+  }
+  // Nobody to ask (a bare X server): the window covers its display itself,
+  // at the size it really has, and gets its old place back after.
+  if (on) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) return;
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+  } else {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  }
 }
+
+void Window::toggle_fullscreen() { set_fullscreen(!fullscreen_); }
 
 void Window::copy_text() {
   if (console_ == nullptr) return;
@@ -311,30 +385,12 @@ void Window::copy_text() {
 }
 
 void Window::save_picture() {
+  if (console_ == nullptr) return;
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  std::string bytes;
-  try {
-    bytes = png::encode_png(images_[static_cast<std::size_t>(shown_phase_)]);
-  } catch (const png::PngError& e) {
-    show_message(std::string("cannot save: ") + e.what());
-    return;
-  }
-  for (int attempt = 1; attempt <= 100; ++attempt) {
-    const std::string name = picture_file_name(local, attempt);
-    if (write_new_file(name, bytes)) {
-      std::error_code ignored;
-      const std::filesystem::path where = std::filesystem::absolute(name, ignored);
-      show_message("saved " + (where.empty() ? name : where.string()));
-      return;
-    }
-    if (errno != EEXIST) {
-      show_message("cannot save " + name + ": " + std::strerror(errno));
-      return;
-    }
-  }
-  show_message("cannot save: too many pictures this second");
+  // The steady picture: blinking text shown, whatever the phase now.
+  show_message(save_picture_file(raster::render_screen(*console_, console::BlinkPhase::kVisible), local, "."));
 }
 
 void Window::show_message(const std::string& message) {
@@ -420,19 +476,26 @@ void Window::refresh() {
   if (!content_[slot] || *content_[slot] != now) {
     raster::Image& image = images_[slot];
     raster::render_screen(*console_, phase, image);
-    const SDL_Rect area = content_[slot] ? changed_area(*content_[slot], now) : SDL_Rect{0, 0, kPicture.width, kPicture.height};
-    upload_.resize(static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h));
-    std::size_t i = 0;
-    for (int y = area.y; y < area.y + area.h; ++y) {
-      for (int x = area.x; x < area.x + area.w; ++x) {
-        const raster::Rgb rgb = image.at(x, y);
-        upload_[i++] = static_cast<std::uint32_t>(rgb.r) << 16 | static_cast<std::uint32_t>(rgb.g) << 8 | rgb.b;
+    if (!surface_) {
+      const SDL_Rect area =
+          content_[slot] ? changed_area(*content_[slot], now) : SDL_Rect{0, 0, kPicture.width, kPicture.height};
+      upload_.resize(static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h));
+      std::size_t i = 0;
+      for (int y = area.y; y < area.y + area.h; ++y) {
+        for (int x = area.x; x < area.x + area.w; ++x) {
+          const raster::Rgb rgb = image.at(x, y);
+          upload_[i++] = static_cast<std::uint32_t>(rgb.r) << 16 | static_cast<std::uint32_t>(rgb.g) << 8 | rgb.b;
+        }
       }
+      SDL_UpdateTexture(textures_[slot], &area, upload_.data(), area.w * 4);
     }
-    SDL_UpdateTexture(textures_[slot], &area, upload_.data(), area.w * 4);
     content_[slot] = now;
     needs_present_ = true;
     if (index == shown_phase_) enlarged_x_ = enlarged_y_ = 0;  // the enlarged copy is out of date
+  }
+  if (surface_) {
+    show_on_surface(now, index);
+    return;
   }
   if (index != shown_phase_) {
     shown_phase_ = index;
@@ -441,6 +504,54 @@ void Window::refresh() {
   }
   if (needs_present_) {
     draw_frame();
+    needs_present_ = false;
+  }
+}
+
+std::optional<SDL_Rect> Window::surface_area(const Content& before, int before_phase, const Content& after,
+                                             int after_phase) {
+  int top = console::kRows + 1, bottom = 0, left = console::kColumns + 1, right = 0;
+  const auto include = [&](console::Position cell) {
+    top = std::min(top, cell.row);
+    bottom = std::max(bottom, cell.row);
+    left = std::min(left, cell.column);
+    right = std::max(right, cell.column);
+  };
+  const bool phase_changed = before_phase != after_phase;
+  const auto blinking = [](console::Cell cell) {
+    return console::blinks(cell.attribute) &&
+           console::foreground_of(cell.attribute) != console::background_of(cell.attribute);
+  };
+  for (int row = 1; row <= console::kRows; ++row) {
+    for (int column = 1; column <= console::kColumns; ++column) {
+      const std::size_t i = static_cast<std::size_t>((row - 1) * console::kColumns + (column - 1));
+      if (before.cells[i] != after.cells[i] || (phase_changed && (blinking(before.cells[i]) || blinking(after.cells[i])))) {
+        include({row, column});
+      }
+    }
+  }
+  if (phase_changed || before.cursor_visible != after.cursor_visible || before.cursor != after.cursor) {
+    if (before.cursor_visible) include(before.cursor);
+    if (after.cursor_visible) include(after.cursor);
+  }
+  if (bottom == 0) return std::nullopt;
+  return SDL_Rect{raster::cell_x(left), raster::cell_y(top), (right - left + 1) * raster::kCellWidth,
+                  (bottom - top + 1) * raster::kCellHeight};
+}
+
+void Window::show_on_surface(const Content& now, int phase) {
+  shown_phase_ = phase;
+  SDL_Rect area{0, 0, kPicture.width, kPicture.height};
+  if (needs_present_ || !on_surface_ || on_surface_->content.border != now.border) {
+    surface_->invalidate();
+  } else {
+    const std::optional<SDL_Rect> changed = surface_area(on_surface_->content, on_surface_->phase, now, phase);
+    if (!changed) return;
+    area = *changed;
+  }
+  const raster::Rgb border = raster::palette_colour(now.border);
+  if (surface_->show(images_[static_cast<std::size_t>(phase)], area, border)) {
+    on_surface_ = Shown{now, phase};
     needs_present_ = false;
   }
 }

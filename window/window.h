@@ -19,6 +19,7 @@
 #include "raster/raster.h"
 #include "window/geometry.h"
 #include "window/options.h"
+#include "window/surface_view.h"
 
 namespace window {
 
@@ -56,6 +57,8 @@ class Window : public console::KeySource {
             std::optional<std::chrono::milliseconds> at_most = std::nullopt);
   // Ends a wait from another thread.
   void wake();
+  // Takes the window off the screen at once (the program is ending).
+  void hide();
   // The keys of play_keys not handed out yet, typed as under the lock
   // state given; none are left to hand out afterwards.
   std::vector<std::uint8_t> take_played_keys(console::KeyboardFlags flags);
@@ -67,6 +70,7 @@ class Window : public console::KeySource {
   void take_typed_keys(std::vector<std::uint8_t>& keys);
   void handle(const SDL_Event& event);
   void handle_key(const SDL_KeyboardEvent& key);
+  void set_fullscreen(bool on);
   void toggle_fullscreen();
   void copy_text();
   void save_picture();
@@ -91,6 +95,11 @@ class Window : public console::KeySource {
   };
   // The part of the picture that differs between two contents.
   static SDL_Rect changed_area(const Content& before, const Content& after);
+  // The same for the picture on the window's own pixels, where the blink
+  // phase shown may change as well; none when nothing changed.
+  static std::optional<SDL_Rect> surface_area(const Content& before, int before_phase, const Content& after,
+                                               int after_phase);
+  void show_on_surface(const Content& now, int phase);
 
   WindowOptions options_;
   SDL_Window* window_;
@@ -103,6 +112,14 @@ class Window : public console::KeySource {
   std::array<std::optional<Content>, 2> content_;  // none: not drawn yet
   int shown_phase_ = 0;
   std::vector<std::uint32_t> upload_;  // the changed area as 32-bit pixels
+  // Drawing into the window's own pixels instead (no renderer, no
+  // textures), and what they show.
+  std::unique_ptr<SurfaceView> surface_;
+  struct Shown {
+    Content content;
+    int phase = 0;
+  };
+  std::optional<Shown> on_surface_;
   SDL_Texture* enlarged_ = nullptr;  // --aspect: the picture enlarged by whole numbers
   int enlarged_x_ = 0, enlarged_y_ = 0;
   std::uint32_t wake_event_;
@@ -115,6 +132,8 @@ class Window : public console::KeySource {
   bool woken_ = false;
   bool closed_ = false;
   bool fullscreen_ = false;
+  bool window_manager_ = true;
+  SDL_Rect windowed_{};  // where the window was before it covered its display itself
   std::optional<std::chrono::steady_clock::time_point> message_until_;
   std::chrono::steady_clock::time_point start_;
 };

@@ -2,7 +2,8 @@
 // (an SDL window that only clears to a new colour per key), both on a
 // private X server: key to presented frame, CPU per frame at scale 1 and 3
 // (per key, and for a full repaint of the window code driven in this
-// process), CPU while the menu waits, start to first frame, peak memory.
+// process), CPU while the menu blinks at scale 1 and 2, start to first
+// frame, peak memory at scale 1 and 3.
 //
 // Key to frame: an X test extension key press goes in, and the time runs
 // until the window's pixels in a band across the picture change (polled
@@ -282,16 +283,20 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 2; ++i) repaint[i] = full_repaint(server, scales[i], options.keys);
 
     // The menu waits with its title blinking: the program wakes at each
-    // blink edge and draws the picture anew.
-    double idle_ours = 0, idle_server = 0;
-    {
-      WindowProgram program(server, {window_program, "--scale", "1", "--keys", "<enter><enter>"}, directory, true);
+    // blink edge and draws the blinking cells anew.
+    const int idle_scales[2] = {1, 2};
+    const double idle_limits[2] = {0.5, 1.0};
+    double idle_ours[2] = {0, 0}, idle_server[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+      WindowProgram program(server,
+                            {window_program, "--scale", std::to_string(idle_scales[i]), "--keys", "<enter><enter>"},
+                            directory, true);
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       const double program_start = cpu_ns(program.pid());
       const double server_start = cpu_ns(server_pid);
       std::this_thread::sleep_for(std::chrono::seconds(options.idle_seconds));
-      idle_ours = (cpu_ns(program.pid()) - program_start) / 1e9 / options.idle_seconds * 100.0;
-      idle_server = (cpu_ns(server_pid) - server_start) / 1e9 / options.idle_seconds * 100.0;
+      idle_ours[i] = (cpu_ns(program.pid()) - program_start) / 1e9 / options.idle_seconds * 100.0;
+      idle_server[i] = (cpu_ns(server_pid) - server_start) / 1e9 / options.idle_seconds * 100.0;
     }
 
     std::vector<double> start_ours, start_floor;
@@ -339,14 +344,21 @@ int main(int argc, char** argv) {
                         ""});
       }
     }
-    const bool idle_holds = idle_ours < 1.0;
-    missed += idle_holds ? 0 : 1;
-    rows.push_back({"CPU while the menu waits", format("%.2f %% of a core", idle_ours), "-", "-", "< 1 %",
-                    idle_holds ? "yes" : "NO"});
-    rows.push_back({"X server CPU meanwhile", format("%.2f %% of a core", idle_server), "-", "-", "-", ""});
+    for (int i = 0; i < 2; ++i) {
+      const std::string at = " (scale " + std::to_string(idle_scales[i]) + ")";
+      const bool idle_holds = idle_ours[i] <= idle_limits[i];
+      missed += idle_holds ? 0 : 1;
+      rows.push_back({"CPU while the menu blinks" + at, format("%.2f %% of a core", idle_ours[i]), "-", "-",
+                      "<= " + format("%.1f", idle_limits[i]) + " %", idle_holds ? "yes" : "NO"});
+      rows.push_back({"X server CPU meanwhile" + at, format("%.2f %% of a core", idle_server[i]), "-", "-", "-", ""});
+    }
     info("start to first frame (median of 5)", percentile(start_ours, 0.5), percentile(start_floor, 0.5), "ms");
-    info("peak memory (VmHWM)", static_cast<double>(ours[0].peak_rss_kib) / 1024.0,
-         static_cast<double>(floor[0].peak_rss_kib) / 1024.0, "MiB");
+    for (int i = 0; i < 2; ++i) {
+      if (ours[i].peak_rss_kib <= 0 || floor[i].peak_rss_kib <= 0) continue;
+      target("peak memory, VmHWM (scale " + std::to_string(scales[i]) + ")",
+             static_cast<double>(ours[i].peak_rss_kib) / 1024.0, static_cast<double>(floor[i].peak_rss_kib) / 1024.0,
+             "MiB", 1.2);
+    }
     print(rows);
     return options.strict && missed > 0 ? 1 : 0;
   } catch (const std::exception& e) {

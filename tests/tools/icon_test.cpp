@@ -1,10 +1,9 @@
-// The icons: a square cut from the title screen's picture, and the area
-// average that scales it down.
+// The icons: the initials in the raster's font, in the palette's colours,
+// large enough to read at every size.
 #include <gtest/gtest.h>
 
-#include "headless/run.h"
-#include "raster/raster.h"
-#include "script/script.h"
+#include "raster/font.h"
+#include "raster/palette.h"
 #include "tools/icon.h"
 
 namespace tools {
@@ -13,62 +12,54 @@ namespace {
 using raster::Image;
 using raster::Rgb;
 
-TEST(Icon, IsASquareOfTheTitlePictureHoldingTheWholeName) {
-  headless::RunSettings settings;
-  settings.keep_wait = [](int wait) { return wait == 1; };
-  const headless::RunResult run = headless::run_headless(script::run, settings);
-  ASSERT_EQ(run.waits.size(), 1u);
-  const console::Console& title = run.waits.front().screen;
-  const Image square = title_icon_square(title);
-  ASSERT_EQ(square.width(), kIconSource);
-  ASSERT_EQ(square.height(), kIconSource);
-
-  // Where in the picture the square was cut: the one offset on the top row
-  // of the text area at which every pixel matches.
-  const Image picture = raster::render_screen(title, console::BlinkPhase::kVisible);
-  int found = -1;
-  for (int left = 0; left + kIconSource <= picture.width() && found < 0; ++left) {
-    bool same = true;
-    for (int y = 0; y < kIconSource && same; ++y) {
-      for (int x = 0; x < kIconSource && same; ++x) same = square.at(x, y) == picture.at(left + x, raster::kBorderPixels + y);
-    }
-    if (same) found = left;
-  }
-  ASSERT_GE(found, 0) << "the icon is not a square of the title screen";
-  // The name's cells, found on the screen, lie inside it.
-  int names = 0;
-  for (int row = 1; row <= console::kRows; ++row) {
-    for (int column = 1; column <= console::kColumns - 1; ++column) {
-      if (title.at(row, column).glyph == 'D' && title.at(row, column + 2).glyph == 'R') {
-        ++names;
-        EXPECT_GE(raster::cell_x(column), found);
-        EXPECT_LE(raster::cell_x(column + 18) + raster::kCellWidth, found + kIconSource);
-        EXPECT_LE(raster::cell_y(row) + raster::kCellHeight, raster::kBorderPixels + kIconSource);
+TEST(Icon, EverySizeShowsTheInitialsInTheFontEnlargedByWholeNumbers) {
+  for (const int size : kIconSizes) {
+    SCOPED_TRACE(size);
+    const Image icon = draw_icon(size);
+    ASSERT_EQ(icon.width(), size);
+    ASSERT_EQ(icon.height(), size);
+    const Rgb blue = raster::palette_colour(kIconBackground);
+    const Rgb yellow = raster::palette_colour(kIconFrame);
+    const Rgb white = raster::palette_colour(kIconLetters);
+    // Three colours of the palette, and nothing between them.
+    int letter_pixels = 0;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const Rgb p = icon.at(x, y);
+        ASSERT_TRUE(p == blue || p == yellow || p == white) << x << "," << y;
+        letter_pixels += p == white;
       }
     }
+    // The frame runs round the edge.
+    for (int i = 0; i < size; ++i) {
+      ASSERT_EQ(icon.at(i, 0), yellow);
+      ASSERT_EQ(icon.at(size - 1, i), yellow);
+    }
+    // Each white pixel is one of a letter's font pixels, enlarged: reading
+    // the letters back at their scale gives the glyphs' ink exactly.
+    const IconLayout layout = icon_layout(size);
+    ASSERT_EQ(layout.letters, size < 32 ? 1 : 2);
+    int counted = 0;
+    for (int letter = 0; letter < layout.letters; ++letter) {
+      const std::uint8_t glyph = letter == 0 ? 'D' : 'K';
+      for (int row = 0; row < 10; ++row) {
+        for (int column = 0; column < 7; ++column) {
+          const bool ink = raster::glyph_pixel(raster::kFont, glyph, 2 + row, column);
+          for (int dy = 0; dy < layout.scale_y; ++dy) {
+            for (int dx = 0; dx < layout.scale_x; ++dx) {
+              const int x = layout.x + (letter * 8 + column) * layout.scale_x + dx;
+              const int y = layout.y + row * layout.scale_y + dy;
+              ASSERT_EQ(icon.at(x, y) == white, ink) << "letter " << letter << " pixel " << column << "," << row;
+              counted += ink;
+            }
+          }
+        }
+      }
+    }
+    EXPECT_EQ(counted, letter_pixels) << "white pixels outside the letters";
+    // Large enough to read: the letters take most of the icon's height.
+    EXPECT_GE(10 * layout.scale_y * 2, size) << "letters under half the icon's height";
   }
-  EXPECT_EQ(names, 1);
-}
-
-TEST(Icon, ScalingAveragesTheAreaEachPixelCovers) {
-  Image checks(4, 4);
-  for (int y = 0; y < 4; ++y) {
-    for (int x = 0; x < 4; ++x) checks.at(x, y) = (x + y) % 2 == 0 ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
-  }
-  const Image half = scale_area_average(checks, 2, 2);
-  for (int y = 0; y < 2; ++y) {
-    for (int x = 0; x < 2; ++x) EXPECT_EQ(half.at(x, y), (Rgb{128, 128, 128}));
-  }
-  EXPECT_EQ(scale_area_average(checks, 4, 4), checks);
-
-  // Three pixels into two: the middle one is shared half and half.
-  Image row(3, 1);
-  row.at(0, 0) = {90, 0, 0};
-  row.at(1, 0) = {0, 90, 0};
-  row.at(2, 0) = {0, 0, 90};
-  const Image two = scale_area_average(row, 2, 1);
-  EXPECT_EQ(two.at(0, 0), (Rgb{60, 30, 0}));
-  EXPECT_EQ(two.at(1, 0), (Rgb{0, 30, 60}));
 }
 
 }  // namespace

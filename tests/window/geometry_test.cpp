@@ -38,7 +38,27 @@ TEST(Geometry, PictureSize) {
   EXPECT_EQ(picture_size(kPicture, 2, true), (Size{1504, 1166}));
 }
 
-TEST(Geometry, ShapedPictureIsCentredAtWholeColumnsWhereItFits) {
+TEST(Geometry, FittingScaleKeepsTheWholeWindowWithinTheArea) {
+  struct Case {
+    Size area;
+    bool aspect;
+    int scale;
+  };
+  const Case cases[] = {
+      {{1920, 1050}, true, 1},   // --scale 2 --aspect would be 1166 tall
+      {{1920, 1166}, true, 2},
+      {{1920, 1050}, false, 2},  // 864
+      {{1503, 2000}, false, 1},
+      {{600, 300}, false, 1},    // never below 1
+      {{3840, 2100}, false, 4},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fitting_scale(kPicture, c.area, c.aspect), c.scale)
+        << c.area.width << "x" << c.area.height << (c.aspect ? " aspect" : "");
+  }
+}
+
+TEST(Geometry, ShapedPictureIsTheLargestSharpInOneDirection) {
   struct Case {
     Size output;
     Placement placement;
@@ -48,11 +68,14 @@ TEST(Geometry, ShapedPictureIsCentredAtWholeColumnsWhereItFits) {
       // enlarged twice, then smoothed down to 583.
       {{752, 583}, {{0, 0, 752, 583}, 1, 2}},
       {{1504, 1166}, {{0, 0, 1504, 1166}, 2, 3}},
-      {{1600, 1165}, {{424, 291, 752, 583}, 1, 2}},
-      // Full HD: 2 x 752 is too high at 4:3, so 1 x, centred.
-      {{1920, 1080}, {{584, 248, 752, 583}, 1, 2}},
-      {{3840, 2160}, {{792, 205, 2256, 1750}, 3, 5}},
-      {{1503, 1166}, {{375, 291, 752, 583}, 1, 2}},
+      // Full HD: 2 x 752 columns is too high at 4:3, but twice the rows
+      // (864) fits: as high as without --aspect, and wider.
+      {{1920, 1080}, {{403, 108, 1114, 864}, 2, 2}},
+      {{1600, 1165}, {{243, 150, 1114, 864}, 2, 2}},
+      {{1920, 1200}, {{208, 17, 1504, 1166}, 2, 3}},
+      {{3840, 2160}, {{527, 0, 2785, 2160}, 4, 5}},
+      {{1503, 1166}, {{194, 151, 1114, 864}, 2, 2}},
+      {{900, 600}, {{74, 8, 752, 583}, 1, 2}},
       // Smaller than the picture: shrunk smoothly to fit, keeping the shape.
       {{376, 400}, {{0, 54, 376, 292}, 1, 1}},
   };

@@ -15,10 +15,13 @@ TEST(WindowOptions, DefaultsAndEachOption) {
   EXPECT_EQ(none.scale, 0);
   EXPECT_FALSE(none.fullscreen);
   EXPECT_FALSE(none.aspect);
+  EXPECT_FALSE(none.exit_on_end);
   EXPECT_TRUE(none.keys.empty());
 
-  const WindowOptions all = parse({"--scale", "3", "--fullscreen", "--aspect", "--keys", "<enter><enter>y<f1>"});
+  const WindowOptions all =
+      parse({"--scale", "3", "--fullscreen", "--aspect", "--exit-on-end", "--keys", "<enter><enter>y<f1>"});
   EXPECT_EQ(all.scale, 3);
+  EXPECT_TRUE(all.exit_on_end);
   EXPECT_TRUE(all.fullscreen);
   EXPECT_TRUE(all.aspect);
   EXPECT_EQ(all.keys, (std::vector<std::uint8_t>{13, 13, 'y', 0}));
@@ -34,6 +37,7 @@ TEST(WindowOptions, BadCommandLines) {
   const std::vector<std::vector<std::string>> bad = {
       {"--scale", "0"},   {"--scale", "17"},     {"--scale", "2x"},   {"--scale"},
       {"--scale=-1"},     {"--fullscreen=yes"},  {"--aspect=4:3"},    {"--keys", "<nokey>"},
+      {"--exit-on-end=1"},
       {"--keys"},         {"--blink"},           {"extra"},
   };
   for (const auto& args : bad) {
@@ -45,7 +49,7 @@ TEST(WindowOptions, BadCommandLines) {
 
 TEST(WindowOptions, HelpNamesEveryOptionAndWindowKey) {
   const std::string help = window_help();
-  for (const char* item : {"--scale", "--fullscreen", "--aspect", "--keys", "--help", "Alt+Enter", "Ctrl+Shift+C",
+  for (const char* item : {"--scale", "--fullscreen", "--aspect", "--exit-on-end", "--keys", "--help", "Alt+Enter", "Ctrl+Shift+C",
                            "Ctrl+Shift+S", "<enter>"}) {
     EXPECT_NE(help.find(item), std::string::npos) << item;
   }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -132,7 +133,7 @@ TEST_F(WindowTest, ClosingNoteThenErrorFiftyThreeStaysUntilAKey) {
   EXPECT_GE(wait_for_picture(*program, {capture({"--keys", kToClosingNote + "<enter>"})}, {}, "error-53"), 0);
   EXPECT_FALSE(program->wait_exit(500ms).has_value()) << "the window must stay open with the report";
   ASSERT_TRUE(program->keys({"space"}));
-  EXPECT_EQ(program->wait_exit(5s), 0);
+  EXPECT_EQ(program->wait_exit(5s), 0) << program->error_output();
 }
 
 TEST_F(WindowTest, HostCapsLockDoesNotChangeTheKeysTheProgramReads) {
@@ -225,7 +226,19 @@ TEST_F(WindowTest, AspectShowsTheTextAreaOnAFourByThreeShape) {
   }
 }
 
-TEST_F(WindowTest, HandOverShowsTheModulesScreenAndItsEndEndsTheProgram) {
+TEST_F(WindowTest, AScaleTooLargeForTheDesktopIsClampedAndSaidOnce) {
+  // 3 x 752 is wider than the screen's 1920: 2 it is, 4:3 shape and all.
+  auto program = start({"--scale", "3", "--aspect"});
+  std::this_thread::sleep_for(300ms);
+  // Its frame may reach past the screen's edge, where no pixels are to
+  // be had: the size alone.
+  EXPECT_EQ(program->size(), std::make_pair(1504, 1166));
+  const std::string said = program->error_output();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("--scale 3 does not fit"), std::string::npos) << said;
+}
+
+TEST_F(WindowTest, HandOverShowsTheModulesScreenAndItsLastScreenStaysUntilAKey) {
   put_module(build_dir() + "/DREVAV4.DAT");
   auto program = start({"--scale", "1"});
   ASSERT_TRUE(program->keys({"Return", "Return"}));
@@ -246,14 +259,16 @@ TEST_F(WindowTest, HandOverShowsTheModulesScreenAndItsEndEndsTheProgram) {
                              {}, "hand-over"),
             0);
 
-  // A key for the module: it ends, and the program with it.
+  // A key for the module: it ends; its last screen stays until a key.
   ASSERT_TRUE(program->keys({"x"}));
-  EXPECT_EQ(program->wait_exit(10s), 0) << program->error_output();
+  EXPECT_FALSE(program->wait_exit(1s).has_value()) << program->error_output();
+  ASSERT_TRUE(program->keys({"space"}));
+  EXPECT_EQ(program->wait_exit(5s), 0) << program->error_output();
 }
 
 TEST_F(WindowTest, HandOverPassesTheKeyboardAndKeysTypedAheadAndTypesIntoTheModule) {
   put_module(build_dir() + "/tests/RECORDER.DAT");
-  auto program = start({"--scale", "1", "--keys", kToMenu});
+  auto program = start({"--scale", "1", "--exit-on-end", "--keys", kToMenu});
   ASSERT_GE(wait_for_picture(*program, captures_at(kToMenu, 3), {}, "menu"), 0);
   // n, a and b all typed before the program reads any of them: a and b
   // wait in the queue when n starts the hand-over.
@@ -285,6 +300,40 @@ TEST_F(WindowTest, ClosingTheWindowHangsTheModuleUp) {
   EXPECT_NE(kill(module, 0), 0) << "the module is still running";
 }
 
+TEST_F(WindowTest, HasTheInstalledIconTheDesktopEntrysClassAndAMinimumSize) {
+  auto program = start({"--scale", "2"});
+  // _NET_WM_ICON: width, height, then ARGB pixels; the largest icon the
+  // package installs (built beside the program).
+  const std::vector<unsigned long> icon = program->cardinals("_NET_WM_ICON");
+  ASSERT_GE(icon.size(), 2u) << "no icon";
+  ASSERT_EQ(icon[0], 64u);
+  ASSERT_EQ(icon[1], 64u);
+  ASSERT_EQ(icon.size(), 2u + 64 * 64);
+  const Image installed = read_png(build_dir() + "/package-files/icons/64x64/apps/drevakosh.png");
+  long differ = 0;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const unsigned long argb = icon[2 + static_cast<std::size_t>(y * 64 + x)];
+      const raster::Rgb shown{static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
+                              static_cast<std::uint8_t>(argb)};
+      differ += shown != installed.at(x, y);
+    }
+  }
+  EXPECT_EQ(differ, 0);
+  // The class the desktop entry names, so that docks group the window.
+  const std::string entry = read_file(std::string(DREVAKOSH_SOURCE_DIR) + "/packaging/drevakosh.desktop");
+  const std::size_t at = entry.find("\nStartupWMClass=");
+  ASSERT_NE(at, std::string::npos) << entry;
+  const std::size_t start = at + std::string("\nStartupWMClass=").size();
+  const std::string wm_class = entry.substr(start, entry.find('\n', start) - start);
+  EXPECT_EQ(program->window_class().second, wm_class);
+  // Never smaller than the picture.
+  EXPECT_EQ(program->minimum_size(), std::make_pair(raster::kImageWidth, raster::kImageHeight));
+  // Nothing here is a video: the compositor is not asked to step aside.
+  const std::vector<unsigned long> bypass = program->cardinals("_NET_WM_BYPASS_COMPOSITOR");
+  EXPECT_TRUE(bypass.empty() || bypass == std::vector<unsigned long>{0}) << bypass.size();
+}
+
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgramAtOnce) {
   auto program = start({"--scale", "1"});
   ASSERT_GE(wait_for_picture(*program, captures_at("", 1), {}, "title"), 0);
@@ -294,27 +343,35 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - closed_at, 1s);
 }
 
-TEST_F(WindowTest, SavesThePictureAndSaysWhere) {
-  auto program = start({"--scale", "1", "--keys", kToMenu});
-  const std::vector<Image> menu = captures_at(kToMenu, 3);
-  ASSERT_GE(wait_for_picture(*program, menu, {}, "menu"), 0);
-  ASSERT_TRUE(program->keys({"ctrl+shift+s"}));
-  std::string saved;
+TEST_F(WindowTest, SavesTheSteadyPictureAndSaysWhere) {
+  // A blinking colour: the picture saved shows it, in whichever phase the
+  // key comes.
+  auto program = start({"--scale", "1", "--keys", kToBlinkingColour});
+  const std::vector<Image> phases = captures_at(kToBlinkingColour, kBlinkingColourWait);
+  ASSERT_GE(wait_for_picture(*program, phases, {}, "blinking-colour"), 0);
+  // Six keys over about three blink phases.
+  constexpr std::size_t kSaves = 6;
+  for (std::size_t i = 0; i < kSaves; ++i) {
+    ASSERT_TRUE(program->keys({"ctrl+shift+s"}));
+    std::this_thread::sleep_for(110ms);
+  }
+  std::vector<std::string> saved;
   const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (saved.empty() && std::chrono::steady_clock::now() < deadline) {
+  while (saved.size() < kSaves && std::chrono::steady_clock::now() < deadline) {
+    saved.clear();
     for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
-      if (entry.path().filename().string().starts_with("drevakosh-")) saved = entry.path();
+      if (entry.path().filename().string().starts_with("drevakosh-")) saved.push_back(entry.path());
     }
     std::this_thread::sleep_for(20ms);
   }
-  ASSERT_FALSE(saved.empty()) << "no picture saved in " << directory_;
+  ASSERT_EQ(saved.size(), kSaves) << "pictures saved in " << directory_;
   std::this_thread::sleep_for(100ms);
-  const Image picture = read_png(saved);
-  EXPECT_TRUE(compare(picture, menu[0], {}).none() || compare(picture, menu[1], {}).none());
-  EXPECT_NE(program->title().find(std::filesystem::path(saved).filename().string()), std::string::npos)
-      << program->title();
-  // The key itself is not one for the program: the menu is still there.
-  EXPECT_GE(wait_for_picture(*program, menu, {}, "menu-after-save"), 0);
+  for (const std::string& file : saved) {
+    EXPECT_TRUE(compare(read_png(file), phases[0], {}).none()) << file << " is not the steady picture";
+  }
+  EXPECT_NE(program->title().find("saved " + directory_ + "/drevakosh-"), std::string::npos) << program->title();
+  // The key itself is not one for the program: the page is still there.
+  EXPECT_GE(wait_for_picture(*program, phases, {}, "blinking-after-save"), 0);
 }
 
 TEST_F(WindowTest, CopiesTheScreenAsText) {
@@ -356,15 +413,45 @@ TEST_F(WindowTest, AHeldKeyRepeats) {
   EXPECT_GE(5 + shown / 2, 7) << "the key went on only " << 1 + shown / 2 << " time(s)";
 }
 
-TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatusOne) {
+TEST(WindowWithoutWindowManager, FullscreenCoversTheScreenAndComesBack) {
+  // A bare X server: nobody makes the window fullscreen on request.
+  XServer bare(kScreenWidth, kScreenHeight, false);
   const std::string directory = make_temporary_directory();
-  const int status = run({"/bin/sh", "-c", build_dir() + "/drevakosh-window 2>err.txt"}, {"PATH=/usr/bin:/bin"},
-                         directory);
-  EXPECT_EQ(status, 1);
-  const std::string message = read_file(directory + "/err.txt");
-  EXPECT_NE(message.find("DISPLAY"), std::string::npos) << message;
-  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+  WindowProgram program(bare, {"--fullscreen", "--keys", kToMenu}, directory);
+  const std::vector<Image> menu = captures_at(kToMenu, 3);
+  const raster::Rgb border = menu[0].at(0, 0);
+  const Placement fullscreen{(kScreenWidth - 1504) / 2, (kScreenHeight - 864) / 2, 2};
+  EXPECT_EQ(program.size(), std::make_pair(kScreenWidth, kScreenHeight));
+  EXPECT_GE(wait_for_picture(program, menu, fullscreen, "bare-fullscreen", 10s, border), 0);
+  // Alt+Enter: the window at the default scale (2 here), then the whole
+  // screen again.
+  ASSERT_TRUE(program.keys({"alt+Return"}));
+  EXPECT_GE(wait_for_picture(program, menu, {0, 0, 2}, "bare-windowed", 10s, border), 0);
+  EXPECT_EQ(program.size(), std::make_pair(1504, 864));
+  ASSERT_TRUE(program.keys({"alt+Return"}));
+  EXPECT_GE(wait_for_picture(program, menu, fullscreen, "bare-fullscreen-again", 10s, border), 0);
+  EXPECT_EQ(program.size(), std::make_pair(kScreenWidth, kScreenHeight));
   std::filesystem::remove_all(directory);
+}
+
+TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatusOne) {
+  // No display named, and one named where no server answers (SDL would
+  // draw off screen, unseen, for ever).
+  for (const std::string environment : {"", "DISPLAY=:4321"}) {
+    SCOPED_TRACE(environment);
+    const std::string directory = make_temporary_directory();
+    // As for every window started here: no leak check in a sanitizer build
+    // (what D-Bus keeps, once SDL has tried the display, is not ours).
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0"};
+    if (!environment.empty()) env.push_back(environment);
+    const int status =
+        run({"/usr/bin/timeout", "10", "/bin/sh", "-c", build_dir() + "/drevakosh-window 2>err.txt"}, env, directory);
+    EXPECT_EQ(status, 1);
+    const std::string message = read_file(directory + "/err.txt");
+    EXPECT_NE(message.find("DISPLAY"), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    std::filesystem::remove_all(directory);
+  }
 }
 
 }  // namespace

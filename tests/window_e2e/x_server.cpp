@@ -145,7 +145,7 @@ std::string make_temporary_directory() {
   return pattern;
 }
 
-XServer::XServer(int width, int height) {
+XServer::XServer(int width, int height, bool window_manager) {
   const std::string xvfb = find_program("Xvfb");
   const std::string openbox = find_program("openbox");
   int pipe_fds[2];
@@ -172,6 +172,7 @@ XServer::XServer(int width, int height) {
     throw std::runtime_error("Xvfb did not start");
   }
   display_ = ":" + number.substr(0, number.find('\n'));
+  if (!window_manager) return;
 
   window_manager_ = spawn({openbox, "--sm-disable"}, environment(), "");
   // The window manager is ready once it has announced itself on the root.
@@ -192,8 +193,32 @@ XServer::XServer(int width, int height) {
     if (data != nullptr) XFree(data);
     if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  // The check window comes before openbox takes windows over: ready once a
+  // window of ours gets its frame. (A window mapped before that may wait
+  // for ever for the window manager to show it.)
+  bool managing = false;
+  if (ready) {
+    const ::Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+    // A map asked for while openbox is still starting can be lost: asked
+    // again until it is done.
+    for (int attempt = 0; !managing && Clock::now() < deadline; ++attempt) {
+      if (attempt % 20 == 0) {
+        XUnmapWindow(display, probe);
+        XMapWindow(display, probe);
+        XFlush(display);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ::Window root = 0, parent = 0;
+      ::Window* children = nullptr;
+      unsigned int count = 0;
+      if (XQueryTree(display, probe, &root, &parent, &children, &count) != 0) managing = parent != root;
+      if (children != nullptr) XFree(children);
+    }
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+  }
   XCloseDisplay(display);
-  if (!ready) {
+  if (!ready || !managing) {
     stop(window_manager_);
     stop(server_);
     throw std::runtime_error("openbox did not start on " + display_);
@@ -271,6 +296,51 @@ bool WindowProgram::keys(const std::vector<std::string>& names) {
   std::vector<std::string> argv = {"/usr/bin/xdotool", "key", "--delay", "30"};
   argv.insert(argv.end(), names.begin(), names.end());
   return run(argv, server_->environment()) == 0;
+}
+
+std::vector<unsigned long> WindowProgram::cardinals(const std::string& property) const {
+  auto* display = static_cast<Display*>(display_);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> values;
+  if (XGetWindowProperty(display, window_, XInternAtom(display, property.c_str(), False), 0, 1 << 20, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr && format == 32) {
+    const auto* longs = reinterpret_cast<const unsigned long*>(data);
+    values.assign(longs, longs + count);
+  }
+  if (data != nullptr) XFree(data);
+  return values;
+}
+
+std::pair<std::string, std::string> WindowProgram::window_class() const {
+  XClassHint hint{};
+  std::pair<std::string, std::string> names;
+  if (XGetClassHint(static_cast<Display*>(display_), window_, &hint) != 0) {
+    if (hint.res_name != nullptr) names.first = hint.res_name;
+    if (hint.res_class != nullptr) names.second = hint.res_class;
+  }
+  if (hint.res_name != nullptr) XFree(hint.res_name);
+  if (hint.res_class != nullptr) XFree(hint.res_class);
+  return names;
+}
+
+std::pair<int, int> WindowProgram::minimum_size() const {
+  XSizeHints hints{};
+  long supplied = 0;
+  if (XGetWMNormalHints(static_cast<Display*>(display_), window_, &hints, &supplied) == 0 ||
+      (hints.flags & PMinSize) == 0) {
+    return {0, 0};
+  }
+  return {hints.min_width, hints.min_height};
+}
+
+std::pair<int, int> WindowProgram::size() const {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(static_cast<Display*>(display_), window_, &attributes) == 0) return {0, 0};
+  return {attributes.width, attributes.height};
 }
 
 Image WindowProgram::grab() const {

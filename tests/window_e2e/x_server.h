@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "raster/image.h"
@@ -14,12 +15,12 @@
 namespace window_e2e {
 
 // A private X server (Xvfb, on the first free display number) with
-// openbox, for as long as the object lives.
+// openbox (or bare), for as long as the object lives.
 class XServer {
  public:
   // Throws std::runtime_error when the server or the window manager does
   // not start.
-  XServer(int width, int height);
+  XServer(int width, int height, bool window_manager = true);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -68,6 +69,15 @@ class WindowProgram {
   // a part of it.
   raster::Image grab() const;
   raster::Image grab(int x, int y, int width, int height) const;
+  // A property of 32-bit numbers of the window (_NET_WM_ICON), empty when
+  // it has none.
+  std::vector<unsigned long> cardinals(const std::string& property) const;
+  // The window's class (WM_CLASS: instance and class).
+  std::pair<std::string, std::string> window_class() const;
+  // The smallest size the window asks the window manager for (0 x 0 none).
+  std::pair<int, int> minimum_size() const;
+  // The window's inside size (0 x 0 when it is gone).
+  std::pair<int, int> size() const;
   // The test's own connection to the server (a Display*).
   void* connection() const { return display_; }
   // The window's title.

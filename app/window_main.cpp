@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/program_control.h"
-#include "console/runtime.h"
+#include "console/run_program.h"
 #include "script/script.h"
 #include "host/startup_checks.h"
 #include "host/system_clock.h"
@@ -46,24 +45,21 @@ int main(int argc, char** argv) {
   }
 
   host::SystemClock clock;
-  window::PtyLoader loader(*window, options.exit_on_end);
-  console::Runtime rt(*window, clock, loader);
-  window->attach(rt.console(), &rt.keyboard());
-  window->play_keys(options.keys);
-  rt.start_program();
-
-  try {
-    script::run(rt);
-  } catch (const console::ProgramEnd&) {
-  } catch (const console::RuntimeError& e) {
-    // As on the terminal: the border back to black and the report on the
-    // screen, which stays until a key or the window's close.
-    rt.console().set_border_colour(0);
-    console::write_error_report(rt.console(), e);
-    std::vector<std::uint8_t> key;
-    window->wait_for_keys(key);
-  } catch (const window::ModuleEnded& ended) {
-    return ended.status;
+  console::ListedKeys listed(options.keys);
+  window::PtyLoader loader(*window, &listed, options.exit_on_end);
+  console::RunSettings settings;
+  settings.listed = &listed;
+  const console::ProgramResult result = console::run_program({*window, clock, loader}, script::run, settings);
+  switch (result.ending) {
+    case console::Ending::kRuntimeError: {
+      // The report stays on the screen until a key or the window's close.
+      std::vector<std::uint8_t> key;
+      console::show_and_wait(*window, result.screen, key);
+      return 0;
+    }
+    case console::Ending::kHandOver:
+      return result.handed_over.status;
+    default:
+      return 0;
   }
-  return 0;
 }

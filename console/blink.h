@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 #include "console/screen.h"
 
@@ -36,5 +37,14 @@ bool blinks_visibly(const Cell& cell);
 // Whether the screen looks different in the two phases: a cell that blinks
 // visibly, or the cursor shown on the screen.
 bool has_blinking(const Console& screen);
+
+// What a display shows of a screen at a time since its start, and until
+// when: the phase then and the next edge, for a screen that blinks (and a
+// display that blinks by phase); the visible phase for ever otherwise.
+struct BlinkStep {
+  BlinkPhase phase = BlinkPhase::kVisible;
+  std::optional<std::chrono::microseconds> until;  // none: no change comes by itself
+};
+BlinkStep blink_step(const Console& screen, std::chrono::microseconds since_start, bool blinks_by_phase = true);
 
 }  // namespace console

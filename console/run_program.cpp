@@ -23,13 +23,10 @@ std::vector<std::uint8_t> ListedKeys::take_rest(KeyboardFlags flags) {
 }
 
 bool show_and_wait(Display& display, const Console& screen, std::vector<std::uint8_t>& keys) {
-  // The screen does not change while the program waits.
-  const bool timed = display.blinks_by_phase() && has_blinking(screen);
   for (;;) {
-    const std::chrono::microseconds now = display.since_start();
-    display.show(screen, timed ? blink_phase_at(now) : BlinkPhase::kVisible);
-    const std::optional<std::chrono::microseconds> until = timed ? std::optional(next_blink_edge(now)) : std::nullopt;
-    switch (display.wait(keys, until)) {
+    const BlinkStep step = blink_step(screen, display.since_start(), display.blinks_by_phase());
+    display.show(screen, step.phase);
+    switch (display.wait(keys, step.until)) {
       case Display::Wake::kKeys:
         return true;
       case Display::Wake::kEnded:

@@ -281,22 +281,33 @@ void add_to_outbox(std::string& outbox, const std::string& bytes) {
 // until a key or the window's close, unless the window is to close at once.
 // Returns the module's exit status.
 int run_session(Window& window, int master, ModuleProcess& module, const console::HandOverState& state,
-                bool close_at_end) {
+                std::vector<std::uint8_t> listed_keys, bool close_at_end) {
   VtermConsole screen(state.console);
-  window.attach(screen.console(), nullptr);
+  // Shows the module's screen and waits for a key, a change of the blink,
+  // the reader's call, or at most `at_most`.
+  const auto show_module = [&](std::vector<std::uint8_t>& keys, std::optional<std::chrono::milliseconds> at_most) {
+    const std::chrono::microseconds now = window.since_start();
+    console::BlinkStep step = console::blink_step(screen.console(), now);
+    if (at_most) {
+      const std::chrono::microseconds limit = now + std::chrono::microseconds(*at_most);
+      step.until = step.until ? std::min(*step.until, limit) : limit;
+    }
+    window.show(screen.console(), step.phase);
+    return window.wait(keys, step.until);
+  };
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
   bool closed = false;
   {
     PtyReader reader(master, module, window);
     std::string outbox;  // bytes for the module not yet written
     // Keys of --keys still to come are typed into the module.
-    for (std::uint8_t key : window.take_played_keys(state.flags)) add_to_outbox(outbox, terminal_bytes_of_key(key));
+    for (std::uint8_t key : listed_keys) add_to_outbox(outbox, terminal_bytes_of_key(key));
     std::string output;
     bool hung_up = false;
     for (;;) {
       std::vector<std::uint8_t> keys;
       const auto at_most = outbox.empty() ? std::nullopt : std::optional(kRetryWrite);
-      if (window.wait(keys, at_most) == Window::Wake::kClosed) {
+      if (show_module(keys, at_most) == Window::Wake::kEnded) {
         closed = true;
         break;
       }
@@ -327,8 +338,8 @@ int run_session(Window& window, int master, ModuleProcess& module, const console
     bool dismissed = close_at_end;
     while (!module.group_gone() && std::chrono::steady_clock::now() < deadline) {
       std::vector<std::uint8_t> keys;
-      const Window::Wake wake = window.wait(keys, kRetryWrite);
-      if (wake == Window::Wake::kClosed) {
+      const Window::Wake wake = show_module(keys, kRetryWrite);
+      if (wake == Window::Wake::kEnded) {
         closed = true;
         break;
       }
@@ -337,7 +348,7 @@ int run_session(Window& window, int master, ModuleProcess& module, const console
     module.end(std::chrono::milliseconds(0));
     if (!closed && !dismissed) {
       std::vector<std::uint8_t> key;
-      window.wait_for_keys(key);
+      console::show_and_wait(window, screen.console(), key);
     }
   }
   module.end(kHangUpGrace);
@@ -384,7 +395,9 @@ void PtyLoader::hand_over(const std::string& path, const console::HandOverState&
     module.end(kHangUpGrace);
     raise_error(code);
   }
-  throw ModuleEnded{run_session(*window_, master, module, state, close_at_end_)};
+  std::vector<std::uint8_t> listed_keys;
+  if (listed_ != nullptr) listed_keys = listed_->take_rest(state.flags);
+  throw console::HandedOver{path, run_session(*window_, master, module, state, std::move(listed_keys), close_at_end_)};
 }
 
 }  // namespace window

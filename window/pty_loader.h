@@ -9,29 +9,30 @@
 #include <string>
 
 #include "console/program_control.h"
+#include "console/run_program.h"
 #include "window/window.h"
 
 namespace window {
-
-// Thrown once a started module has ended; the program ends with its exit
-// status (128 + the signal for a module ended by a signal).
-struct ModuleEnded {
-  int status = 0;
-};
 
 class PtyLoader : public console::ModuleLoader {
  public:
   // With close_at_end the window closes as soon as the module has ended;
   // otherwise its last screen stays until a key or the window's close.
-  explicit PtyLoader(Window& window, bool close_at_end = false) : window_(&window), close_at_end_(close_at_end) {}
+  // The listed keys not yet taken at the hand-over (may be null) are typed
+  // into the module.
+  PtyLoader(Window& window, console::ListedKeys* listed, bool close_at_end = false)
+      : window_(&window), listed_(listed), close_at_end_(close_at_end) {}
 
   // Opens and checks the module as the terminal's loader does, and starts
   // it. A module that cannot be started comes back as RuntimeError with the
-  // code of what went wrong; one that started ends in ModuleEnded.
+  // code of what went wrong; one that started ends in console::HandedOver,
+  // with the module's exit status (128 + the signal for a module ended by
+  // a signal).
   void hand_over(const std::string& path, const console::HandOverState& state) override;
 
  private:
   Window* window_;
+  console::ListedKeys* listed_;
   bool close_at_end_;
 };
 

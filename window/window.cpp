@@ -172,71 +172,38 @@ Window::~Window() {
   SDL_Quit();
 }
 
-void Window::attach(const console::Console& console, const console::Keyboard* keyboard) {
-  console_ = &console;
-  keyboard_ = keyboard;
+void Window::show(const console::Console& screen, console::BlinkPhase phase) {
+  console_ = &screen;
+  phase_ = phase;
   if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0) {
     // Shown with its first picture, never empty.
-    refresh();
+    draw();
     SDL_ShowWindow(window_);
     needs_present_ = true;
-    refresh();
   }
+  draw();
 }
 
-void Window::play_keys(std::vector<std::uint8_t> keys) {
-  played_ = std::move(keys);
-  next_played_ = 0;
+std::chrono::microseconds Window::since_start() const {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_);
 }
 
-std::vector<std::uint8_t> Window::take_played_keys(console::KeyboardFlags flags) {
-  std::vector<std::uint8_t> keys;
-  for (; next_played_ < played_.size(); ++next_played_) {
-    const std::uint8_t key = played_[next_played_];
-    keys.push_back(flags.caps_lock() ? console::caps_lock_swap(key) : key);
-  }
-  return keys;
-}
-
-bool Window::wait_for_keys(std::vector<std::uint8_t>& keys) {
-  if (next_played_ < played_.size()) {
-    // Typed so that the keyboard's lock state turns it back into the code
-    // listed.
-    std::uint8_t key = played_[next_played_++];
-    if (keyboard_ != nullptr && keyboard_->flags().caps_lock()) key = console::caps_lock_swap(key);
-    refresh();
-    SDL_PumpEvents();
-    if (SDL_HasEvent(SDL_QUIT)) closed_ = true;
-    if (closed_) return false;
-    keys.push_back(key);
-    return true;
-  }
+console::Display::Wake Window::wait(std::vector<std::uint8_t>& keys, std::optional<std::chrono::microseconds> until) {
   for (;;) {
-    switch (wait(keys)) {
-      case Wake::kKeys: return true;
-      case Wake::kClosed: return false;
-      case Wake::kWoken: break;
-    }
-  }
-}
-
-Window::Wake Window::wait(std::vector<std::uint8_t>& keys, std::optional<std::chrono::milliseconds> at_most) {
-  const auto deadline = at_most ? std::optional(std::chrono::steady_clock::now() + *at_most) : std::nullopt;
-  for (;;) {
-    refresh();
-    if (closed_) return Wake::kClosed;
+    draw();
+    if (closed_) return Wake::kEnded;
     if (!typed_.empty()) {
       take_typed_keys(keys);
       return Wake::kKeys;
     }
     if (woken_) {
       woken_ = false;
-      return Wake::kWoken;
+      return Wake::kTime;
     }
     int timeout = next_change_ms();
-    if (deadline) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return Wake::kWoken;
+    if (until) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - since_start());
+      if (left.count() <= 0) return Wake::kTime;
       timeout = timeout < 0 ? static_cast<int>(left.count()) : std::min(timeout, static_cast<int>(left.count()));
     }
     SDL_Event event;
@@ -400,38 +367,10 @@ void Window::show_message(const std::string& message) {
   message_until_ = std::chrono::steady_clock::now() + kTitleMessageTime;
 }
 
-console::BlinkPhase Window::phase_now() const {
-  return console::blink_phase_at(
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_));
-}
-
-bool Window::has_blinking_cells() const {
-  if (console_ == nullptr) return false;
-  // The cursor blinks with the same phases.
-  if (console_->cursor_visible()) return true;
-  for (const console::Cell& cell : console_->cells()) {
-    if (console::blinks(cell.attribute) &&
-        console::foreground_of(cell.attribute) != console::background_of(cell.attribute)) {
-      return true;
-    }
-  }
-  return false;
-}
-
 int Window::next_change_ms() const {
-  const auto now = std::chrono::steady_clock::now();
-  int timeout = -1;
-  if (has_blinking_cells()) {
-    const auto elapsed = now - start_;
-    const auto next_edge = console::kBlinkPhaseLength * (elapsed / console::kBlinkPhaseLength + 1);
-    timeout = static_cast<int>(std::max<std::int64_t>(1, std::chrono::ceil<std::chrono::milliseconds>(next_edge - elapsed).count()));
-  }
-  if (message_until_) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*message_until_ - now).count();
-    const int message_ms = static_cast<int>(std::max<std::int64_t>(0, left));
-    timeout = timeout < 0 ? message_ms : std::min(timeout, message_ms);
-  }
-  return timeout;
+  if (!message_until_) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*message_until_ - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<std::int64_t>(0, left.count()));
 }
 
 SDL_Rect Window::changed_area(const Content& before, const Content& after) {
@@ -459,7 +398,7 @@ SDL_Rect Window::changed_area(const Content& before, const Content& after) {
           (bottom - top + 1) * raster::kCellHeight};
 }
 
-void Window::refresh() {
+void Window::draw() {
   if (message_until_ && std::chrono::steady_clock::now() >= *message_until_) {
     message_until_.reset();
     SDL_SetWindowTitle(window_, kTitle);
@@ -470,7 +409,7 @@ void Window::refresh() {
   now.border = console_->border_colour();
   now.cursor_visible = console_->cursor_visible();
   now.cursor = console_->cursor();
-  const console::BlinkPhase phase = has_blinking_cells() ? phase_now() : console::BlinkPhase::kVisible;
+  const console::BlinkPhase phase = phase_;
   const int index = phase == console::BlinkPhase::kVisible ? 0 : 1;
   const auto slot = static_cast<std::size_t>(index);
   if (!content_[slot] || *content_[slot] != now) {

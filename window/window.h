@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "console/keyboard.h"
+#include "console/blink.h"
+#include "console/run_program.h"
 #include "console/screen.h"
 #include "raster/image.h"
 #include "raster/raster.h"
@@ -30,7 +31,7 @@ inline constexpr const char* kTitle = "DREVA KOSH";
 // Whether a display can be reached: DISPLAY or WAYLAND_DISPLAY is set.
 bool display_available();
 
-class Window : public console::KeySource {
+class Window : public console::Display {
  public:
   // Opens the window at the scale, shape and mode the options ask for.
   // Null, with the reason in `error`, when that cannot be done.
@@ -39,29 +40,18 @@ class Window : public console::KeySource {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // The console the window shows, and the keyboard whose lock state the
-  // keys of play_keys are typed under (may be null).
-  void attach(const console::Console& console, const console::Keyboard* keyboard);
-  // Keys as the program reads them, handed out one per wait before any key
-  // typed in the window.
-  void play_keys(std::vector<std::uint8_t> keys);
-
-  // Shows the console and waits for keys; false once the window is closed.
-  bool wait_for_keys(std::vector<std::uint8_t>& keys) override;
-
-  enum class Wake { kKeys, kWoken, kClosed };
-  // Shows the console and sleeps until keys are typed (appended to keys),
-  // wake() is called, the window is closed, or `at_most` has passed (then
-  // kWoken as well).
-  Wake wait(std::vector<std::uint8_t>& keys,
-            std::optional<std::chrono::milliseconds> at_most = std::nullopt);
+  // Shows the screen, blinking cells in the phase given; the window keeps
+  // showing it (drawn again when uncovered or resized) until the next show.
+  // The first show puts the window on the screen, never empty.
+  void show(const console::Console& screen, console::BlinkPhase phase) override;
+  // Sleeps until keys are typed (appended to keys), the window is closed
+  // (kEnded), or `until` has come or wake() is called (kTime).
+  Wake wait(std::vector<std::uint8_t>& keys, std::optional<std::chrono::microseconds> until) override;
+  std::chrono::microseconds since_start() const override;
   // Ends a wait from another thread.
   void wake();
   // Takes the window off the screen at once (the program is ending).
   void hide();
-  // The keys of play_keys not handed out yet, typed as under the lock
-  // state given; none are left to hand out afterwards.
-  std::vector<std::uint8_t> take_played_keys(console::KeyboardFlags flags);
 
  private:
   Window(const WindowOptions& options, SDL_Window* window, SDL_Renderer* renderer,
@@ -75,14 +65,11 @@ class Window : public console::KeySource {
   void copy_text();
   void save_picture();
   void show_message(const std::string& message);
-  // Draws the console again if anything shown changed; presents the frame
-  // when it was drawn or the window needs it.
-  void refresh();
+  // Draws the screen again if anything shown changed; puts the frame on
+  // the window when it was drawn or the window needs it.
+  void draw();
   void draw_frame();
-  console::BlinkPhase phase_now() const;
-  bool has_blinking_cells() const;
-  // Milliseconds until the next moment the picture or title changes by
-  // itself, or -1 for none.
+  // Milliseconds until the title's message goes, or -1 for none.
   int next_change_ms() const;
 
   // What a picture shows, besides its blink phase.
@@ -123,10 +110,8 @@ class Window : public console::KeySource {
   SDL_Texture* enlarged_ = nullptr;  // --aspect: the picture enlarged by whole numbers
   int enlarged_x_ = 0, enlarged_y_ = 0;
   std::uint32_t wake_event_;
-  const console::Console* console_ = nullptr;
-  const console::Keyboard* keyboard_ = nullptr;
-  std::vector<std::uint8_t> played_;
-  std::size_t next_played_ = 0;
+  const console::Console* console_ = nullptr;  // the screen shown; null => none yet
+  console::BlinkPhase phase_ = console::BlinkPhase::kVisible;  // the phase it is shown in
   std::vector<std::uint8_t> typed_;
   bool needs_present_ = true;
   bool woken_ = false;

@@ -177,14 +177,8 @@ RepaintFigures full_repaint(const XServer& server, int scale, int frames) {
     return figures;
   }
   const console::Console screens[2] = {full_screen(0), full_screen(1)};
-  console::Console screen = screens[0];
-  shown->attach(screen, nullptr);
-  std::vector<std::uint8_t> keys;
-  // A wait that ends at once draws and presents what changed.
-  const auto show = [&](int i) {
-    screen = screens[i % 2];
-    shown->wait(keys, std::chrono::milliseconds(0));
-  };
+  // Each show draws and puts on the window what changed.
+  const auto show = [&](int i) { shown->show(screens[i % 2], console::BlinkPhase::kVisible); };
   for (int i = 0; i < 20; ++i) show(i);
   const double program_start = own_cpu_us();
   const double server_start = cpu_ns(server.server_pid());

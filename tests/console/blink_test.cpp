@@ -54,5 +54,20 @@ TEST(Blink, AShownCursorBlinks) {
   EXPECT_TRUE(has_blinking(screen));
 }
 
+TEST(Blink, AStepShowsThePhaseUntilTheNextEdgeOnlyWhereSomethingBlinks) {
+  Console screen;
+  const microseconds now = kBlinkPhaseLength + microseconds{10};
+  EXPECT_EQ(blink_step(screen, now).phase, BlinkPhase::kVisible);
+  EXPECT_FALSE(blink_step(screen, now).until.has_value());
+
+  screen.at(1, 1) = Cell{'A', 0x9E};
+  const BlinkStep step = blink_step(screen, now);
+  EXPECT_EQ(step.phase, BlinkPhase::kHidden);
+  EXPECT_EQ(step.until, 2 * kBlinkPhaseLength);
+  // A display that blinks by itself, or not at all, is shown it steady.
+  EXPECT_EQ(blink_step(screen, now, false).phase, BlinkPhase::kVisible);
+  EXPECT_FALSE(blink_step(screen, now, false).until.has_value());
+}
+
 }  // namespace
 }  // namespace console

@@ -33,14 +33,14 @@
 #include <sys/resource.h>
 
 #include "console/screen.h"
-#include "tests/window_e2e/x_server.h"
+#include "xvfb/x_server.h"
 #include "window/window.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using window_e2e::WindowProgram;
-using window_e2e::XServer;
+using xvfb::WindowProgram;
+using xvfb::XServer;
 
 struct Options {
   int keys = 150;
@@ -246,7 +246,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const std::string window_program = window_e2e::build_dir() + "/drevakosh-window";
+  const std::string window_program = xvfb::build_dir() + "/drevakosh-window";
   const std::string floor_program = DREVAKOSH_FLOOR_WINDOW;
   std::printf("drevakosh-window against the floor (an SDL window that clears to a new colour per key),\n"
               "on Xvfb with openbox; %d key presses a run, %d s idle.\n",
@@ -256,7 +256,7 @@ int main(int argc, char** argv) {
   try {
     XServer server(2560, 1440);
     const pid_t server_pid = server.server_pid();
-    const std::string directory = window_e2e::make_temporary_directory();
+    const std::string directory = xvfb::make_temporary_directory();
 
     KeyRun ours[2], floor[2];
     const int scales[2] = {1, 3};

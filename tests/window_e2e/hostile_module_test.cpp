@@ -13,7 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/window_e2e/x_server.h"
+#include "tests/window_e2e/x_harness.h"
+#include "xvfb/x_server.h"
 
 namespace window_e2e {
 namespace {

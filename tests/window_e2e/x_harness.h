@@ -8,9 +8,15 @@
 #include <vector>
 
 #include "raster/image.h"
-#include "tests/window_e2e/x_server.h"
+#include "xvfb/x_server.h"
 
 namespace window_e2e {
+
+using xvfb::build_dir;
+using xvfb::make_temporary_directory;
+using xvfb::run;
+using xvfb::WindowProgram;
+using xvfb::XServer;
 
 // The picture drevakosh-capture writes for its arguments (without -o).
 raster::Image capture(const std::vector<std::string>& args);

@@ -1,4 +1,4 @@
-#include "tests/window_e2e/x_server.h"
+#include "xvfb/x_server.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -21,7 +21,7 @@
 #include <thread>
 
 
-namespace window_e2e {
+namespace xvfb {
 
 namespace {
 
@@ -466,4 +466,4 @@ std::string WindowProgram::error_output() const {
   return text.str();
 }
 
-}  // namespace window_e2e
+}  // namespace xvfb

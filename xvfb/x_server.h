@@ -1,5 +1,5 @@
-// A private X server with a window manager, and programs with windows on
-// it: for the window's end-to-end tests and its benchmark.
+// A private X server (Xvfb) with a window manager, and programs with
+// windows on it: for the window's end-to-end tests and its benchmark.
 #pragma once
 
 #include <sys/types.h>
@@ -12,7 +12,7 @@
 
 #include "raster/image.h"
 
-namespace window_e2e {
+namespace xvfb {
 
 // A private X server (Xvfb, on the first free display number) with
 // openbox (or bare), for as long as the object lives.
@@ -111,4 +111,4 @@ std::string build_dir();
 // A new empty directory under the build directory's test area.
 std::string make_temporary_directory();
 
-}  // namespace window_e2e
+}  // namespace xvfb

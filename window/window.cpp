@@ -376,26 +376,7 @@ int Window::next_change_ms() const {
 SDL_Rect Window::changed_area(const Content& before, const Content& after) {
   const SDL_Rect whole{0, 0, kPicture.width, kPicture.height};
   if (before.border != after.border) return whole;
-  int top = console::kRows + 1, bottom = 0, left = console::kColumns + 1, right = 0;
-  const auto include = [&](console::Position cell) {
-    top = std::min(top, cell.row);
-    bottom = std::max(bottom, cell.row);
-    left = std::min(left, cell.column);
-    right = std::max(right, cell.column);
-  };
-  for (int row = 1; row <= console::kRows; ++row) {
-    for (int column = 1; column <= console::kColumns; ++column) {
-      const std::size_t i = static_cast<std::size_t>((row - 1) * console::kColumns + (column - 1));
-      if (before.cells[i] != after.cells[i]) include({row, column});
-    }
-  }
-  if (before.cursor_visible != after.cursor_visible || before.cursor != after.cursor) {
-    if (before.cursor_visible) include(before.cursor);
-    if (after.cursor_visible) include(after.cursor);
-  }
-  if (bottom == 0) return whole;
-  return {raster::cell_x(left), raster::cell_y(top), (right - left + 1) * raster::kCellWidth,
-          (bottom - top + 1) * raster::kCellHeight};
+  return surface_area(before, 0, after, 0).value_or(whole);
 }
 
 void Window::draw() {
@@ -457,14 +438,11 @@ std::optional<SDL_Rect> Window::surface_area(const Content& before, int before_p
     right = std::max(right, cell.column);
   };
   const bool phase_changed = before_phase != after_phase;
-  const auto blinking = [](console::Cell cell) {
-    return console::blinks(cell.attribute) &&
-           console::foreground_of(cell.attribute) != console::background_of(cell.attribute);
-  };
   for (int row = 1; row <= console::kRows; ++row) {
     for (int column = 1; column <= console::kColumns; ++column) {
       const std::size_t i = static_cast<std::size_t>((row - 1) * console::kColumns + (column - 1));
-      if (before.cells[i] != after.cells[i] || (phase_changed && (blinking(before.cells[i]) || blinking(after.cells[i])))) {
+      if (before.cells[i] != after.cells[i] ||
+          (phase_changed && (console::blinks_visibly(before.cells[i]) || console::blinks_visibly(after.cells[i])))) {
         include({row, column});
       }
     }

@@ -80,10 +80,11 @@ class Window : public console::Display {
     console::Position cursor{};
     friend bool operator==(const Content&, const Content&) = default;
   };
-  // The part of the picture that differs between two contents.
+  // The part of the picture that differs between two contents (the whole
+  // picture when the border changed, or nothing did).
   static SDL_Rect changed_area(const Content& before, const Content& after);
-  // The same for the picture on the window's own pixels, where the blink
-  // phase shown may change as well; none when nothing changed.
+  // The cells that differ between two contents shown in the phases given,
+  // as a rectangle of the picture; none when nothing changed.
   static std::optional<SDL_Rect> surface_area(const Content& before, int before_phase, const Content& after,
                                                int after_phase);
   void show_on_surface(const Content& now, int phase);

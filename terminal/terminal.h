@@ -80,15 +80,16 @@ class Terminal : public console::Display, public host::HandOverSource {
   // Restores the terminal with the screen the program leaves.
   void end(const console::Console& screen) override;
 
-  // The closing bytes (see closing_bytes) for the last screen shown; the
-  // modes and settings as they were before the take-over. Nothing if the
-  // take-over never happened.
-  void restore();
   // The terminal's part of a hand-over; the screen is shown as it stands.
   host::HandOverRecord prepare_hand_over() override;
 
  private:
   Terminal(const TerminalOptions& options, int input, int output);
+  // The closing bytes (see closing_bytes) for the last screen shown; the
+  // modes and settings as they were before the take-over. Nothing if the
+  // take-over never happened.
+  void restore();
+
   void enter();
   void query_start_state();
   // Reads what the terminal sends next into the decoder, replies into

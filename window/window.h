@@ -20,7 +20,7 @@
 #include "raster/raster.h"
 #include "window/geometry.h"
 #include "window/options.h"
-#include "window/surface_view.h"
+#include "window/picture.h"
 
 namespace window {
 
@@ -54,8 +54,7 @@ class Window : public console::Display {
   void hide();
 
  private:
-  Window(const WindowOptions& options, SDL_Window* window, SDL_Renderer* renderer,
-         std::array<SDL_Texture*, 2> textures);
+  Window(const WindowOptions& options, SDL_Window* window, std::unique_ptr<Picture> picture);
   // Keys typed so far that no wait has handed out yet, without waiting.
   void take_typed_keys(std::vector<std::uint8_t>& keys);
   void handle(const SDL_Event& event);
@@ -65,56 +64,19 @@ class Window : public console::Display {
   void copy_text();
   void save_picture();
   void show_message(const std::string& message);
-  // Draws the screen again if anything shown changed; puts the frame on
-  // the window when it was drawn or the window needs it.
+  // Takes the title's message off when its time is up, and shows the
+  // screen in its phase.
   void draw();
-  void draw_frame();
   // Milliseconds until the title's message goes, or -1 for none.
   int next_change_ms() const;
 
-  // What a picture shows, besides its blink phase.
-  struct Content {
-    console::Cells cells{};
-    int border = -1;
-    bool cursor_visible = false;
-    console::Position cursor{};
-    friend bool operator==(const Content&, const Content&) = default;
-  };
-  // The part of the picture that differs between two contents (the whole
-  // picture when the border changed, or nothing did).
-  static SDL_Rect changed_area(const Content& before, const Content& after);
-  // The cells that differ between two contents shown in the phases given,
-  // as a rectangle of the picture; none when nothing changed.
-  static std::optional<SDL_Rect> surface_area(const Content& before, int before_phase, const Content& after,
-                                               int after_phase);
-  void show_on_surface(const Content& now, int phase);
-
   WindowOptions options_;
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
-  // The picture in each blink phase (visible, hidden), streamed: each is
-  // drawn when its phase is shown and what it shows has changed, and only
-  // the changed part is uploaded.
-  std::array<SDL_Texture*, 2> textures_;
-  std::array<raster::Image, 2> images_;
-  std::array<std::optional<Content>, 2> content_;  // none: not drawn yet
-  int shown_phase_ = 0;
-  std::vector<std::uint32_t> upload_;  // the changed area as 32-bit pixels
-  // Drawing into the window's own pixels instead (no renderer, no
-  // textures), and what they show.
-  std::unique_ptr<SurfaceView> surface_;
-  struct Shown {
-    Content content;
-    int phase = 0;
-  };
-  std::optional<Shown> on_surface_;
-  SDL_Texture* enlarged_ = nullptr;  // --aspect: the picture enlarged by whole numbers
-  int enlarged_x_ = 0, enlarged_y_ = 0;
+  std::unique_ptr<Picture> picture_;
   std::uint32_t wake_event_;
   const console::Console* console_ = nullptr;  // the screen shown; null => none yet
   console::BlinkPhase phase_ = console::BlinkPhase::kVisible;  // the phase it is shown in
   std::vector<std::uint8_t> typed_;
-  bool needs_present_ = true;
   bool woken_ = false;
   bool closed_ = false;
   bool fullscreen_ = false;

@@ -46,7 +46,7 @@ terminal::TerminalOptions parse_options(std::span<const std::string> args, bool&
       std::fputs(kUsage, stdout);
       done = true;
     } else if (name == "--version") {
-      std::printf("drevakosh %s (DREVA KOSH \xC3\x9F" "ETA Ver 0.04)\n", drevakosh::kVersion);
+      std::fputs(drevakosh::version_line("drevakosh").c_str(), stdout);
       done = true;
     } else if (name == "--blink") {
       const std::string value = arguments.value();
@@ -90,12 +90,7 @@ int main(int argc, char** argv) {
   }
   if (done) return 0;
 
-  // The machine checks come before anything is shown; a refusal is the
-  // program's own end, with status 0 and no line end.
-  if (const auto refusal = host::startup_refusal()) {
-    std::fputs(refusal->c_str(), stdout);
-    return 0;
-  }
+  if (host::refuse_start()) return 0;
 
   std::string error;
   auto terminal = terminal::Terminal::open(options, error);

@@ -26,16 +26,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::printf("drevakosh-window %s (DREVA KOSH \xC3\x9F" "ETA Ver 0.04)\n", drevakosh::kVersion);
+    std::fputs(drevakosh::version_line("drevakosh-window").c_str(), stdout);
     return 0;
   }
 
-  // The machine checks come before anything is shown; a refusal is the
-  // program's own end, with status 0 and no line end.
-  if (const auto refusal = host::startup_refusal()) {
-    std::fputs(refusal->c_str(), stdout);
-    return 0;
-  }
+  if (host::refuse_start()) return 0;
 
   std::string error;
   auto window = window::Window::open(options, error);

@@ -53,4 +53,10 @@ std::optional<std::string> startup_refusal() {
   return std::nullopt;
 }
 
+bool refuse_start() {
+  const std::optional<std::string> refusal = startup_refusal();
+  if (refusal) std::fputs(refusal->c_str(), stdout);
+  return refusal.has_value();
+}
+
 }  // namespace host

@@ -150,6 +150,7 @@ bool Terminal::read_input_before(std::chrono::steady_clock::time_point deadline,
       return false;
     }
     decoder_.feed(std::span(buffer.data(), static_cast<std::size_t>(n)), decoded_, replies);
+    last_byte_ = std::chrono::steady_clock::now();
     return true;
   }
   return false;
@@ -314,7 +315,6 @@ void Terminal::handle_signals() {
 }
 
 console::Display::Wake Terminal::wait(std::vector<std::uint8_t>& keys, std::optional<std::chrono::microseconds> until) {
-  auto last_byte = std::chrono::steady_clock::now();
   const int wake = signals::wake_descriptor();
   for (;;) {
     if (!decoded_.empty()) {
@@ -328,7 +328,7 @@ console::Display::Wake Terminal::wait(std::vector<std::uint8_t>& keys, std::opti
     const auto now = std::chrono::steady_clock::now();
     int timeout_ms = -1;
     if (decoder_.pending()) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(last_byte + kEscapeTimeout - now);
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(last_byte_ + kEscapeTimeout - now);
       timeout_ms = static_cast<int>(std::max<std::int64_t>(0, left.count()));
     }
     // While the terminal is too small nothing blinks: the time is not kept.
@@ -350,13 +350,13 @@ console::Display::Wake Terminal::wait(std::vector<std::uint8_t>& keys, std::opti
       const ssize_t n = ::read(input_, buffer.data(), buffer.size());
       if (n > 0) {
         decoder_.feed(std::span(buffer.data(), static_cast<std::size_t>(n)), decoded_);
-        last_byte = std::chrono::steady_clock::now();
+        last_byte_ = std::chrono::steady_clock::now();
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         dead_ = true;  // end of input: no key can come any more
         continue;
       }
     }
-    if (decoder_.pending() && std::chrono::steady_clock::now() - last_byte >= kEscapeTimeout) {
+    if (decoder_.pending() && std::chrono::steady_clock::now() - last_byte_ >= kEscapeTimeout) {
       decoder_.flush(decoded_);
     }
   }

@@ -144,6 +144,9 @@ class Terminal : public console::Display, public host::HandOverSource {
   bool dead_ = false;                  // the terminal is gone
   bool showing_too_small_ = false;
   std::chrono::steady_clock::time_point start_;
+  // When the last bytes came: a sequence the decoder holds waits out the
+  // escape timeout from then, across the blink's wake-ups.
+  std::chrono::steady_clock::time_point last_byte_;
 };
 
 }  // namespace terminal

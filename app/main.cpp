@@ -49,27 +49,15 @@ terminal::TerminalOptions parse_options(std::span<const std::string> args, bool&
       std::fputs(drevakosh::version_line("drevakosh").c_str(), stdout);
       done = true;
     } else if (name == "--blink") {
-      const std::string value = arguments.value();
-      if (value == "self") {
-        options.blink = terminal::BlinkMode::kSelf;
-      } else if (value == "terminal") {
-        options.blink = terminal::BlinkMode::kTerminal;
-      } else if (value == "off") {
-        options.blink = terminal::BlinkMode::kOff;
-      } else {
-        throw command_line::UsageError("bad --blink '" + value + "': give self, terminal or off");
-      }
+      options.blink = command_line::choice<terminal::BlinkMode>(name, arguments.value(),
+                                                                {{"self", terminal::BlinkMode::kSelf},
+                                                                 {"terminal", terminal::BlinkMode::kTerminal},
+                                                                 {"off", terminal::BlinkMode::kOff}});
     } else if (name == "--colors") {
-      const std::string value = arguments.value();
-      if (value == "truecolor") {
-        options.colours = terminal::ColourMode::kTrueColour;
-      } else if (value == "256") {
-        options.colours = terminal::ColourMode::k256;
-      } else if (value == "16") {
-        options.colours = terminal::ColourMode::k16;
-      } else {
-        throw command_line::UsageError("bad --colors '" + value + "': give truecolor, 256 or 16");
-      }
+      options.colours = command_line::choice<terminal::ColourMode>(name, arguments.value(),
+                                                                   {{"truecolor", terminal::ColourMode::kTrueColour},
+                                                                    {"256", terminal::ColourMode::k256},
+                                                                    {"16", terminal::ColourMode::k16}});
     } else {
       arguments.reject();
     }

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace command_line {
 
@@ -52,6 +54,21 @@ class Arguments {
   std::string name_;
   std::optional<std::string> value_;
 };
+
+// The value of option `name` that is one of the words given: the thing it
+// stands for, or a usage error "bad NAME 'VALUE': give a, b or c".
+template <class T>
+T choice(const std::string& name, const std::string& value,
+         std::initializer_list<std::pair<std::string_view, T>> words) {
+  std::string listed;
+  std::size_t i = 0;
+  for (const auto& [word, meaning] : words) {
+    if (word == value) return meaning;
+    listed += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + std::string(word);
+    ++i;
+  }
+  throw UsageError("bad " + name + " '" + value + "': give " + listed);
+}
 
 // A whole number made only of decimal digits, at most max; none otherwise.
 std::optional<std::uint64_t> whole_number(std::string_view text, std::uint64_t max);

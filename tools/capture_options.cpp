@@ -89,19 +89,18 @@ CaptureOptions parse_capture_options(std::span<const std::string> args) {
       options.version = true;
       return options;
     }
-    const auto take_value = [&] { return arguments.value(); };
 
     if (name == "--keys") {
       try {
-        options.keys = console::parse_keys(take_value());
+        options.keys = console::parse_keys(arguments.value());
       } catch (const console::KeyNotationError& e) {
         throw command_line::UsageError(std::string("bad --keys: ") + e.what());
       }
     } else if (name == "--time") {
-      options.ticks = console::ticks_at(parse_time_of_day(take_value()));
+      options.ticks = console::ticks_at(parse_time_of_day(arguments.value()));
     } else if (name == "--wait") {
       wait_given = true;
-      const std::string v = take_value();
+      const std::string v = arguments.value();
       if (v == "all") {
         options.wait = WaitChoice::kAll;
       } else if (v == "end") {
@@ -113,23 +112,15 @@ CaptureOptions parse_capture_options(std::span<const std::string> args) {
         options.wait_number = static_cast<int>(*n);
       }
     } else if (name == "--format") {
-      const std::string v = take_value();
-      if (v == "png") {
-        options.format = CaptureFormat::kPng;
-      } else if (v == "text") {
-        options.format = CaptureFormat::kText;
-      } else if (v == "ansi") {
-        options.format = CaptureFormat::kAnsi;
-      } else if (v == "gif") {
-        options.format = CaptureFormat::kGif;
-      } else if (v == "cast") {
-        options.format = CaptureFormat::kCast;
-      } else {
-        throw command_line::UsageError("bad --format '" + v + "': give png, text, ansi, gif or cast");
-      }
+      options.format = command_line::choice<CaptureFormat>(name, arguments.value(),
+                                                           {{"png", CaptureFormat::kPng},
+                                                            {"text", CaptureFormat::kText},
+                                                            {"ansi", CaptureFormat::kAnsi},
+                                                            {"gif", CaptureFormat::kGif},
+                                                            {"cast", CaptureFormat::kCast}});
       format_given = true;
     } else if (name == "--pause") {
-      const std::string v = take_value();
+      const std::string v = arguments.value();
       double seconds = 0;
       const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds, std::chars_format::fixed);
       if (ec != std::errc() || end != v.data() + v.size() || !(seconds >= 0.01 && seconds <= 3600)) {
@@ -139,18 +130,12 @@ CaptureOptions parse_capture_options(std::span<const std::string> args) {
       pause_given = true;
     } else if (name == "--blink-phase") {
       blink_given = true;
-      const std::string v = take_value();
-      if (v == "visible") {
-        options.blink = BlinkPhase::kVisible;
-      } else if (v == "hidden") {
-        options.blink = BlinkPhase::kHidden;
-      } else {
-        throw command_line::UsageError("bad --blink-phase '" + v + "': give visible or hidden");
-      }
+      options.blink = command_line::choice<BlinkPhase>(
+          name, arguments.value(), {{"visible", BlinkPhase::kVisible}, {"hidden", BlinkPhase::kHidden}});
     } else if (name == "--font") {
-      options.font_path = take_value();
+      options.font_path = arguments.value();
     } else if (name == "-o" || name == "--output") {
-      options.output = take_value();
+      options.output = arguments.value();
       if (options.output.empty()) throw command_line::UsageError("option " + name + " needs a path");
       output_given = true;
     } else {

@@ -65,5 +65,20 @@ TEST(Arguments, WholeNumbersAreDigitsOnlyWithinTheLargest) {
   }
 }
 
+TEST(Arguments, AChoiceIsOneOfItsWordsOrSaysWhichToGive) {
+  enum class Colours { k24, k256, k16 };
+  const auto read = [](const std::string& value) {
+    return choice<Colours>("--colors", value, {{"truecolor", Colours::k24}, {"256", Colours::k256}, {"16", Colours::k16}});
+  };
+  EXPECT_EQ(read("256"), Colours::k256);
+  EXPECT_EQ(read("16"), Colours::k16);
+  try {
+    read("true");
+    ADD_FAILURE() << "a word not listed was taken";
+  } catch (const UsageError& e) {
+    EXPECT_STREQ(e.what(), "bad --colors 'true': give truecolor, 256 or 16");
+  }
+}
+
 }  // namespace
 }  // namespace command_line

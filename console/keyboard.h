@@ -29,7 +29,8 @@ struct KeyboardFlags {
 // what Caps Lock does to a letter key. Applied twice it gives the key back.
 std::uint8_t caps_lock_swap(std::uint8_t key);
 
-// Where key codes come from: the terminal, or a list in tests and tools.
+// Where key codes come from: the display the program runs on (see
+// run_program), or a list in tests.
 class KeySource {
  public:
   virtual ~KeySource() = default;

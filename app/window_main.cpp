@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "console/run_program.h"
-#include "script/script.h"
 #include "host/startup_checks.h"
 #include "host/system_clock.h"
+#include "script/script.h"
+#include "session/session.h"
 #include "version.h"
 #include "window/options.h"
-#include "window/pty_loader.h"
 #include "window/window.h"
 
 int main(int argc, char** argv) {
@@ -41,20 +41,11 @@ int main(int argc, char** argv) {
 
   host::SystemClock clock;
   console::ListedKeys listed(options.keys);
-  window::PtyLoader loader(*window, &listed, options.exit_on_end);
+  // The next module runs in the window, on a pseudo-terminal; the window's
+  // waits are woken by what it writes.
+  session::ModuleSession loader(*window, [&window] { window->wake(); });
   console::RunSettings settings;
   settings.listed = &listed;
   const console::ProgramResult result = console::run_program({*window, clock, loader}, script::run, settings);
-  switch (result.ending) {
-    case console::Ending::kRuntimeError: {
-      // The report stays on the screen until a key or the window's close.
-      std::vector<std::uint8_t> key;
-      console::show_and_wait(*window, result.screen, key);
-      return 0;
-    }
-    case console::Ending::kHandOver:
-      return result.handed_over.status;
-    default:
-      return 0;
-  }
+  return result.ending == console::Ending::kHandOver ? result.handed_over.status : 0;
 }

@@ -53,4 +53,16 @@ StringValue Keyboard::read_keys(std::int16_t count, Site site) {
   return at_site(site, [&] { return StringValue(keys); });
 }
 
+std::deque<std::uint8_t> queue_typed_ahead(const std::deque<std::uint8_t>& queued, KeyboardFlags flags,
+                                           const std::vector<std::uint8_t>& typed) {
+  class NoKeys : public KeySource {
+   public:
+    bool wait_for_keys(std::vector<std::uint8_t>&) override { return false; }
+  } no_keys;
+  Keyboard keyboard(no_keys);
+  keyboard.resume(flags, std::vector<std::uint8_t>(queued.begin(), queued.end()));
+  keyboard.type(typed);
+  return keyboard.queued();
+}
+
 }  // namespace console

@@ -67,7 +67,14 @@ class Keyboard {
 
   KeySource* source_;
   KeyboardFlags flags_{};
+
   std::deque<std::uint8_t> queue_;
 };
+
+// The queue a keyboard in the lock state `flags` holding `queued` has once
+// `typed` (as typed, before the lock state) is typed ahead: what a
+// hand-over passes on.
+std::deque<std::uint8_t> queue_typed_ahead(const std::deque<std::uint8_t>& queued, KeyboardFlags flags,
+                                           const std::vector<std::uint8_t>& typed);
 
 }  // namespace console

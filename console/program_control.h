@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -70,6 +71,8 @@ class ModuleLoader {
 struct HandedOver {
   std::string path;
   int status = 0;
+  // The module's screen as it left it, where the display showed it.
+  std::optional<Console> screen;
 };
 
 // The file a hand-over opens: the name cut to 256 bytes, with ".KVT"

@@ -22,11 +22,27 @@ std::vector<std::uint8_t> ListedKeys::take_rest(KeyboardFlags flags) {
   return keys;
 }
 
+std::deque<std::uint8_t> ListedKeys::queue_rest(const std::deque<std::uint8_t>& queued, KeyboardFlags flags) {
+  return queue_typed_ahead(queued, flags, take_rest(flags));
+}
+
+Display::Wake show_and_wait(Display& display, const Console& screen, std::vector<std::uint8_t>& keys,
+                            std::optional<std::chrono::microseconds> until) {
+  for (;;) {
+    BlinkStep step = blink_step(screen, display.since_start(), display.blinks_by_phase());
+    const bool until_first = until && (!step.until || *until <= *step.until);
+    if (until_first) step.until = until;
+    display.show(screen, step.phase);
+    const Display::Wake wake = display.wait(keys, step.until);
+    if (wake != Display::Wake::kTime) return wake;
+    // Woken before the blink's edge, or the caller's time has come.
+    if (until_first || !step.until || display.since_start() < *step.until) return Display::Wake::kTime;
+  }
+}
+
 bool show_and_wait(Display& display, const Console& screen, std::vector<std::uint8_t>& keys) {
   for (;;) {
-    const BlinkStep step = blink_step(screen, display.since_start(), display.blinks_by_phase());
-    display.show(screen, step.phase);
-    switch (display.wait(keys, step.until)) {
+    switch (show_and_wait(display, screen, keys, std::nullopt)) {
       case Display::Wake::kKeys:
         return true;
       case Display::Wake::kEnded:
@@ -71,11 +87,31 @@ class ProgramKeys : public KeySource {
   bool input_ended_ = false;
 };
 
+// The host's loader, handing the listed keys not yet taken to the next
+// module as keys typed ahead.
+class ListedKeysHandedOn : public ModuleLoader {
+ public:
+  ListedKeysHandedOn(ModuleLoader& loader, ListedKeys* listed) : loader_(&loader), listed_(listed) {}
+  void hand_over(const std::string& path, const HandOverState& state) override {
+    if (listed_ == nullptr || listed_->empty()) {
+      loader_->hand_over(path, state);
+      return;
+    }
+    const std::deque<std::uint8_t> queued = listed_->queue_rest(state.queued_keys, state.flags);
+    loader_->hand_over(path, HandOverState{state.console, state.flags, queued});
+  }
+
+ private:
+  ModuleLoader* loader_;
+  ListedKeys* listed_;
+};
+
 }  // namespace
 
 ProgramResult run_program(const Host& host, const Program& program, const RunSettings& settings) {
   ProgramKeys keys(host.display, settings);
-  Runtime rt(keys, host.clock, host.loader);
+  ListedKeysHandedOn loader(host.loader, settings.listed);
+  Runtime rt(keys, host.clock, loader);
   keys.attach(rt);
   if (settings.start.display_cursor) take_over(rt.console(), *settings.start.display_cursor);
   rt.set_keyboard_flags(settings.start.keyboard_flags);
@@ -104,8 +140,8 @@ ProgramResult run_program(const Host& host, const Program& program, const RunSet
     screen.set_border_colour(0);
     if (result.error) write_error_report(screen, *result.error);
   }
-  if (result.ending != Ending::kHandOver) host.display.end(screen);
-  result.screen = screen;
+  result.screen = result.handed_over.screen ? *result.handed_over.screen : screen;
+  host.display.end(result.screen, result.ending);
   result.keyboard_flags = rt.keyboard().flags();
   result.keys_queued = rt.keyboard().queued();
   return result;

@@ -24,6 +24,15 @@
 
 namespace console {
 
+// How the program came to its end.
+enum class Ending {
+  kProgramEnd,    // end_program
+  kInputEnded,    // a key wait found that no key can come any more
+  kReturned,      // the program returned; the display is given back as at end_program
+  kRuntimeError,  // a RuntimeError, reported on the screen
+  kHandOver,      // the hand-over to the next module, which ran under this display
+};
+
 // Where the console is shown and keys are typed: a terminal, a window, a
 // page, or nothing at all in a headless run.
 class Display {
@@ -48,15 +57,24 @@ class Display {
   // always shown the visible phase and waits without a time.
   virtual bool blinks_by_phase() const { return true; }
 
-  // The program has ended and leaves this screen (the border given back, an
-  // error reported): the display's last look at it.
-  virtual void end(const Console& screen) { static_cast<void>(screen); }
+  // The program has ended as `ending` says and leaves this screen (the
+  // border given back, an error reported; after a hand-over the next
+  // module's last screen where the display showed it): the display's last
+  // look at it.
+  virtual void end(const Console& screen, Ending ending) {
+    static_cast<void>(screen);
+    static_cast<void>(ending);
+  }
 };
 
 // Shows the screen and waits for keys typed on the display, showing it
 // again at each blink edge while it waits: true with the keys appended,
 // false when no key can come any more.
 bool show_and_wait(Display& display, const Console& screen, std::vector<std::uint8_t>& keys);
+// The same, also ending when since_start() reaches `until` (when given) or
+// when the display's wait ends early, woken from elsewhere: kTime then.
+Display::Wake show_and_wait(Display& display, const Console& screen, std::vector<std::uint8_t>& keys,
+                            std::optional<std::chrono::microseconds> until);
 
 // A keyboard's source on a display showing one screen: what a module that
 // runs its own console on a display reads its keys from.
@@ -102,6 +120,10 @@ class ListedKeys {
   // Every key left, as typed under the lock state given; none is left
   // afterwards (what a hand-over passes on).
   std::vector<std::uint8_t> take_rest(KeyboardFlags flags);
+  // Every key left, queued behind `queued` as a keyboard with the lock
+  // state given queues keys typed ahead; none is left afterwards (what a
+  // hand-over passes on).
+  std::deque<std::uint8_t> queue_rest(const std::deque<std::uint8_t>& queued, KeyboardFlags flags);
   // From now on every key left arrives at the next wait.
   void type_rest_ahead() { typed_ahead_ = true; }
 
@@ -132,15 +154,6 @@ struct RunSettings {
   std::function<void(int wait, const Runtime& rt)> at_wait;
 };
 
-// How the program came to its end.
-enum class Ending {
-  kProgramEnd,    // end_program
-  kInputEnded,    // a key wait found that no key can come any more
-  kReturned,      // the program returned; the display is given back as at end_program
-  kRuntimeError,  // a RuntimeError, reported on the screen
-  kHandOver,      // the hand-over to the next module, which ran under this display
-};
-
 struct ProgramResult {
   Ending ending = Ending::kProgramEnd;
   std::optional<RuntimeError> error;  // for kRuntimeError
@@ -158,8 +171,9 @@ using Program = std::function<void(Runtime&)>;
 // program's state, runs it, and ends it. Every ending but the end of input
 // and the hand-over gives the display's border back (black) and reports a
 // run-time error on the screen; then the display is shown the screen it is
-// left with (Display::end). A terminal's hand-over replaces the process and
-// never comes back here.
+// left with (Display::end). Listed keys not yet taken at a hand-over go to
+// the next module as keys typed ahead. A terminal's hand-over replaces the
+// process and never comes back here.
 ProgramResult run_program(const Host& host, const Program& program, const RunSettings& settings = {});
 
 }  // namespace console

@@ -27,7 +27,7 @@ constexpr Target kTargets[] = {
     {"key_decoder", key_decoder},
     {"module_header", module_header},
     {"console_operations", console_operations},
-#ifdef DREVAKOSH_FUZZ_WINDOW
+#ifdef DREVAKOSH_FUZZ_SESSION
     {"module_output", module_output},
 #endif
 };

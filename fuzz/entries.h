@@ -23,12 +23,11 @@ std::string module_header(std::span<const std::uint8_t> data);
 // A sequence of console operations with arguments taken from the input.
 std::string console_operations(std::span<const std::uint8_t> data);
 
-// A module's output in the window (where the window is built): the bytes
-// (after one byte choosing the pieces) through the guard into libvterm in
-// pieces. No sequence too long for libvterm may pass the guard, the guard
-// must pass the same bytes however they are cut, and the screen must stay
-// whole. (libvterm itself reads broken UTF-8 differently at different cuts:
-// not a property asked of it here.)
+// A module's output (where the session is built): the bytes (after one
+// byte choosing the pieces) through the guard into libvterm in pieces.
+// Nothing that libvterm is known to fail on may pass the guard, the guard's
+// output must read the same through a guard again, the guard must pass the
+// same bytes however they are cut, and the screen must stay whole.
 std::string module_output(std::span<const std::uint8_t> data);
 
 }  // namespace fuzz

@@ -1,5 +1,5 @@
-// The window's path for a module's output: bytes in any pieces, through the
-// guard, into libvterm, back into the window's cells.
+// A module's output on its way to the screen: bytes in any pieces, through
+// the guard, into libvterm, back into the console's cells.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -7,84 +7,95 @@
 #include "console/screen.h"
 #include "fuzz/byte_reader.h"
 #include "fuzz/entries.h"
-#include "window/csi_guard.h"
-#include "window/vterm_console.h"
+#include "session/output_guard.h"
+#include "session/vterm_console.h"
 
 namespace fuzz {
 namespace {
 
-// libvterm 0.1.4's parser, as far as it decides how many parameters a
-// control sequence collects: written from its behaviour, independently of
-// the guard. False when a sequence would fill more than its 16 places.
-bool arguments_fit(const std::string& bytes) {
-  enum class State { kNormal, kLeader, kArguments, kIntermediates, kString };
+// How libvterm 0.1.4's parser reads a stream, as far as its known faults
+// go, written from its behaviour and independently of the guard: a control
+// sequence fills a table of 16 parameters without a bound, and REP before
+// any character was printed never ends. Returns what it would do wrong, or
+// an empty string. Its escape state takes '[', ']' and 'P' as the start of
+// a sequence or string even after intermediates, and acts on C0 controls in
+// place without leaving the sequence.
+std::string interpreter_fault(const std::string& bytes) {
+  enum class State { kNormal, kEscape, kLeader, kArguments, kIntermediates, kString, kStringEscape };
   State state = State::kNormal;
-  bool in_escape = false;
-  int intermediates = 0;
   int separators = 0;
+  bool leader = false;
+  bool intermediates = false;
   for (const char byte : bytes) {
-    auto c = static_cast<unsigned char>(byte);
+    const auto c = static_cast<unsigned char>(byte);
     if (c == 0x00 || c == 0x7f) continue;
     if (c == 0x18 || c == 0x1a) {
-      in_escape = false;
       state = State::kNormal;
       continue;
     }
     if (c == 0x1b) {
-      intermediates = 0;
-      if (state != State::kString) state = State::kNormal;
-      in_escape = true;
+      state = state == State::kString ? State::kStringEscape : State::kEscape;
       continue;
     }
-    if (c < 0x20 && !(c == 0x07 && state == State::kString)) continue;  // a control, acted on in place
-    bool c1 = false;
-    if (in_escape) {
-      if (intermediates == 0 && c >= 0x40 && c < 0x60 && (state != State::kString || c == 0x5c)) {
-        c = static_cast<unsigned char>(c + 0x40);
-        c1 = true;
-        in_escape = false;
-      } else {
-        state = State::kNormal;
-      }
-    }
+    if (c < 0x20 && !(c == 0x07 && state == State::kString)) continue;  // acted on in place
     switch (state) {
+      case State::kStringEscape:
+        if (c == 0x5c) {
+          state = State::kNormal;
+          break;
+        }
+        state = State::kEscape;
+        [[fallthrough]];
+      case State::kEscape:
+        if (c == '[') {
+          state = State::kLeader;
+          leader = false;
+        } else if (c == ']' || c == 'P') {
+          state = State::kString;
+        } else if (c >= 0x30 && c <= 0x7e) {
+          state = State::kNormal;
+        }
+        break;
       case State::kLeader:
-        if (c >= 0x3c && c <= 0x3f) break;
+        if (c >= 0x3c && c <= 0x3f) {
+          leader = true;
+          break;
+        }
         state = State::kArguments;
         separators = 0;
+        intermediates = false;
         [[fallthrough]];
       case State::kArguments:
         if (c >= '0' && c <= '9') break;
         if (c == ';' || c == ':') {
-          if (++separators >= 16) return false;
+          if (++separators >= 16) return "a control sequence with more than 16 parameters";
           break;
         }
         state = State::kIntermediates;
         [[fallthrough]];
       case State::kIntermediates:
-        if (c >= 0x20 && c <= 0x2f) break;
+        if (c >= 0x20 && c <= 0x2f) {
+          intermediates = true;
+          break;
+        }
+        if (c == 'b' && !leader && !intermediates) return "REP, which never ends before a character is printed";
         state = State::kNormal;
         break;
       case State::kString:
-        if (c == 0x07 || (c1 && c == 0x9c)) state = State::kNormal;
+        if (c == 0x07) state = State::kNormal;
         break;
       case State::kNormal:
-        if (in_escape) {
-          if (c >= 0x20 && c <= 0x2f) {
-            ++intermediates;
-          } else if (c >= 0x30 && c < 0x7f) {
-            in_escape = false;
-          }
-          break;
-        }
-        if (c1) {
-          if (c == 0x9b) state = State::kLeader;
-          if (c == 0x90 || c == 0x9d || c == 0x98 || c == 0x9e || c == 0x9f) state = State::kString;
-        }
         break;
     }
   }
-  return true;
+  return "";
+}
+
+std::string guarded(std::span<const char> bytes) {
+  session::OutputGuard guard;
+  std::string out;
+  guard.filter(bytes, out);
+  return out;
 }
 
 }  // namespace
@@ -95,28 +106,27 @@ std::string module_output(std::span<const std::uint8_t> data) {
   const std::span<const std::uint8_t> rest = data.subspan(data.empty() ? 0 : 1);
   const std::span<const char> output(reinterpret_cast<const char*>(rest.data()), rest.size());
 
-  window::CsiGuard guard;
-  std::string guarded;
-  guard.filter(output, guarded);
-  if (!arguments_fit(guarded)) return "a sequence with more than 16 parameters got through the guard";
+  const std::string whole = guarded(output);
+  if (const std::string fault = interpreter_fault(whole); !fault.empty()) return fault + " got through the guard";
+  if (guarded(whole) != whole) return "the guard's output read again by the guard is not the same";
 
   // The same bytes in pieces of 1 to 64 bytes (as a terminal's reads give
   // them, chosen by the first byte): the guard passes the same stream, and
   // the screen takes them without harm.
   console::Console start;
   start.set_border_colour(3);
-  window::VtermConsole screen(start);
-  window::CsiGuard piece_guard;
-  std::string piece_guarded;
+  session::VtermConsole screen(start);
+  session::OutputGuard piece_guard;
+  std::string in_pieces;
   for (std::size_t at = 0; at < output.size();) {
     seed = seed * 1103515245u + 12345u;
     const std::size_t size = std::min<std::size_t>(output.size() - at, 1 + (seed >> 16) % 64);
-    piece_guard.filter(output.subspan(at, size), piece_guarded);
+    piece_guard.filter(output.subspan(at, size), in_pieces);
     screen.feed(output.subspan(at, size));
     screen.take_replies();
     at += size;
   }
-  if (piece_guarded != guarded) return "the guard passes other bytes when the output comes in pieces";
+  if (in_pieces != whole) return "the guard passes other bytes when the output comes in pieces";
   const console::Position cursor = screen.console().cursor();
   if (cursor.row < 1 || cursor.row > console::kRows || cursor.column < 1 || cursor.column > console::kColumns) {
     return "the cursor left the screen";

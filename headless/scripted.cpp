@@ -23,7 +23,7 @@ void RecordingLoader::hand_over(const std::string& path, const console::HandOver
   if (std::find(present_.begin(), present_.end(), path) == present_.end()) {
     console::raise_error(console::code::kFileNotFound);
   }
-  throw console::HandedOver{path, 0};
+  throw console::HandedOver{path, 0, std::nullopt};
 }
 
 }  // namespace headless

@@ -283,20 +283,6 @@ int start_module(UniqueFd& code, int state, int data, const std::string& name) {
   return error_number;
 }
 
-// The keys a hand-over carries: those the keyboard holds, then those the
-// terminal decoded after them, given the lock state as the keyboard gives
-// it to every typed key.
-std::vector<std::uint8_t> keys_to_hand_on(const console::HandOverState& state, const std::vector<std::uint8_t>& typed) {
-  class NoKeys : public console::KeySource {
-   public:
-    bool wait_for_keys(std::vector<std::uint8_t>&) override { return false; }
-  } no_keys;
-  console::Keyboard keyboard(no_keys);
-  keyboard.resume(state.flags, std::vector<std::uint8_t>(state.queued_keys.begin(), state.queued_keys.end()));
-  keyboard.type(typed);
-  return {keyboard.queued().begin(), keyboard.queued().end()};
-}
-
 }  // namespace
 
 std::uint64_t default_module_memory_limit() {
@@ -360,7 +346,10 @@ void ExecLoader::hand_over(const std::string& path, const console::HandOverState
   HandOverRecord hand_over = terminal_->prepare_hand_over();
   hand_over.console = state.console;
   hand_over.flags = state.flags;
-  hand_over.queued_keys = keys_to_hand_on(state, hand_over.queued_keys);
+  // The keys the keyboard holds, then those the terminal decoded after
+  // them, given the lock state as the keyboard gives it to every typed key.
+  const std::deque<std::uint8_t> queued = console::queue_typed_ahead(state.queued_keys, state.flags, hand_over.queued_keys);
+  hand_over.queued_keys.assign(queued.begin(), queued.end());
   UniqueFd state_file = memory_file("drevakosh-hand-over");
   if (const int error_number = write_hand_over(state_file.get(), hand_over); error_number != 0) {
     raise_error(memory_error_code(error_number));

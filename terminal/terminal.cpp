@@ -362,7 +362,7 @@ console::Display::Wake Terminal::wait(std::vector<std::uint8_t>& keys, std::opti
   }
 }
 
-void Terminal::end(const console::Console& screen) {
+void Terminal::end(const console::Console& screen, console::Ending) {
   console_ = &screen;
   restore();
 }

@@ -78,7 +78,7 @@ class Terminal : public console::Display, public host::HandOverSource {
   // Only when the program draws the blink itself.
   bool blinks_by_phase() const override { return options_.blink == BlinkMode::kSelf; }
   // Restores the terminal with the screen the program leaves.
-  void end(const console::Console& screen) override;
+  void end(const console::Console& screen, console::Ending ending) override;
 
   // The terminal's part of a hand-over; the screen is shown as it stands.
   host::HandOverRecord prepare_hand_over() override;

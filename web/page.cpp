@@ -42,7 +42,7 @@ class PageDisplay : public console::Display {
 
   bool blinks_by_phase() const override { return false; }
 
-  void end(const console::Console& screen) override {
+  void end(const console::Console& screen, console::Ending) override {
     screen_ = &screen;
     draw();
   }

@@ -115,4 +115,25 @@ bool has_window_manager(SDL_Window* window) {
   return found;
 }
 
+namespace {
+
+// Xlib's error handler: nothing to do about a failed request of the past.
+int set_aside(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+void outlive_x_errors(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (x11 == nullptr) return;
+  using Handler = int (*)(Display*, XErrorEvent*);
+  using SetErrorHandler = Handler (*)(Handler);
+  // SDL's own handler, in place since the display was opened, passes every
+  // error on to Xlib's default, which ends the process.
+  if (const auto set_handler = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetErrorHandler"))) set_handler(&set_aside);
+  dlclose(x11);
+}
+
 }  // namespace window

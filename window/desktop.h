@@ -29,4 +29,9 @@ bool set_window_icon(SDL_Window* window);
 // fullscreen on request, and the window does it itself).
 bool has_window_manager(SDL_Window* window);
 
+// On X, an error from a request that went wrong (a window that was already
+// gone, say) is set aside instead of ending the program, as Xlib does
+// unless told otherwise. Once the window is open.
+void outlive_x_errors(SDL_Window* window);
+
 }  // namespace window

@@ -116,6 +116,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
   set_window_icon(window);
   std::unique_ptr<Window> result(new Window(options, window, std::move(picture)));
   result->window_manager_ = has_window_manager(window);
+  outlive_x_errors(window);
   if (options.fullscreen) result->set_fullscreen(true);
   SDL_StartTextInput();
   return result;
@@ -152,8 +153,11 @@ std::chrono::microseconds Window::since_start() const {
 
 console::Display::Wake Window::wait(std::vector<std::uint8_t>& keys, std::optional<std::chrono::microseconds> until) {
   for (;;) {
+    if (closed_) {
+      hide();
+      return Wake::kEnded;
+    }
     draw();
-    if (closed_) return Wake::kEnded;
     if (!typed_.empty()) {
       take_typed_keys(keys);
       return Wake::kKeys;
@@ -174,6 +178,16 @@ console::Display::Wake Window::wait(std::vector<std::uint8_t>& keys, std::option
       while (SDL_PollEvent(&event) != 0) handle(event);
     }
   }
+}
+
+void Window::end(const console::Console& screen, console::Ending ending) {
+  const bool keep = ending == console::Ending::kRuntimeError ||
+                    (ending == console::Ending::kHandOver && !options_.exit_on_end);
+  if (keep && !closed_) {
+    std::vector<std::uint8_t> key;
+    console::show_and_wait(*this, screen, key);
+  }
+  hide();
 }
 
 void Window::wake() {

@@ -45,13 +45,16 @@ class Window : public console::Display {
   // The first show puts the window on the screen, never empty.
   void show(const console::Console& screen, console::BlinkPhase phase) override;
   // Sleeps until keys are typed (appended to keys), the window is closed
-  // (kEnded), or `until` has come or wake() is called (kTime).
+  // (kEnded: it leaves the screen at once), or `until` has come or wake()
+  // is called (kTime).
   Wake wait(std::vector<std::uint8_t>& keys, std::optional<std::chrono::microseconds> until) override;
   std::chrono::microseconds since_start() const override;
+  // An error's report, and a game module's last screen unless the options
+  // ask to close as the module ends, stay until a key or the window's
+  // close; then the window leaves the screen.
+  void end(const console::Console& screen, console::Ending ending) override;
   // Ends a wait from another thread.
   void wake();
-  // Takes the window off the screen at once (the program is ending).
-  void hide();
 
  private:
   Window(const WindowOptions& options, SDL_Window* window, std::unique_ptr<Picture> picture);
@@ -64,6 +67,8 @@ class Window : public console::Display {
   void copy_text();
   void save_picture();
   void show_message(const std::string& message);
+  // Takes the window off the screen at once (the program is ending).
+  void hide();
   // Takes the title's message off when its time is up, and shows the
   // screen in its phase.
   void draw();

@@ -74,6 +74,6 @@ int main() {
   } catch (const console::ProgramEnd&) {
     // No key can come any more: end all the same.
   }
-  terminal->end(console);
+  terminal->end(console, console::Ending::kProgramEnd);
   return 0;
 }

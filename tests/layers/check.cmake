@@ -25,10 +25,16 @@ expect(dk_raster uses_terminal.cpp fails "terminal/terminal.h")
 expect(dk_terminal uses_script.cpp fails "script/script.h")
 expect(dk_host uses_terminal.cpp fails "terminal/terminal.h")
 expect(dk_host uses_raster.cpp fails "raster/raster.h")
-# The window layer, where it is built: the host for the hand-over, never the
-# terminal display or the script.
+# The window and session layers, where they are built: the host, never the
+# terminal display or the script; and the window never the session.
 if(EXISTS ${LAYERS}/dk_window)
   expect(dk_window uses_host.cpp compiles "")
   expect(dk_window uses_terminal_display.cpp fails "terminal/renderer.h")
   expect(dk_window uses_script.cpp fails "script/script.h")
+  expect(dk_window uses_session.cpp fails "session/session.h")
+endif()
+if(EXISTS ${LAYERS}/dk_session)
+  expect(dk_session uses_host.cpp compiles "")
+  expect(dk_session uses_terminal_display.cpp fails "terminal/renderer.h")
+  expect(dk_session uses_script.cpp fails "script/script.h")
 endif()

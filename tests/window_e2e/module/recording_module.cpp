@@ -51,6 +51,6 @@ int main() {
     log << " end";
   }
   log << "\n";
-  display->end(console);
+  display->end(console, console::Ending::kProgramEnd);
   return 3;
 }

@@ -1,4 +1,4 @@
-#include "window/vterm_console.h"
+#include "session/vterm_console.h"
 
 #include <vterm.h>
 
@@ -11,7 +11,7 @@
 #include "console/cp437.h"
 #include "raster/palette.h"
 
-namespace window {
+namespace session {
 
 namespace {
 
@@ -126,27 +126,31 @@ VtermConsole::VtermConsole(const console::Console& start)
     c.osc = &VtermCallbacks::osc;
     return c;
   }();
-  vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
-  vterm_screen_set_unrecognised_fallbacks(screen_, &kFallbacks, this);
-  vterm_output_set_callback(vt_, &VtermCallbacks::output, this);
   // Cell by cell: a merged area would take in cells the module never drew,
   // which keep what was handed over.
   vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_CELL);
+  // Reset before anyone listens: it tells of a blank screen with the cursor
+  // shown at the top, while the handed-over screen stands as it was.
   vterm_screen_reset(screen_, 1);
-  // The reset told of a blank screen with the cursor shown at the top;
-  // the handed-over screen stands as it was all the same.
-  console_ = start;
+  vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
+  vterm_screen_set_unrecognised_fallbacks(screen_, &kFallbacks, this);
+  vterm_output_set_callback(vt_, &VtermCallbacks::output, this);
 }
 
 VtermConsole::~VtermConsole() { vterm_free(vt_); }
 
 void VtermConsole::feed(std::span<const char> bytes) {
-  while (!bytes.empty()) {
-    const std::span<const char> piece = bytes.first(std::min(bytes.size(), kFeedPiece));
-    bytes = bytes.subspan(piece.size());
-    guarded_.clear();
-    guard_.filter(piece, guarded_);
-    if (!guarded_.empty()) vterm_input_write(vt_, guarded_.data(), guarded_.size());
+  guarded_.clear();
+  guard_.filter(bytes, guarded_);
+  std::string_view rest = guarded_;
+  while (!rest.empty()) {
+    // Cut before a character's first byte: the guard writes nothing but
+    // whole characters, and the interpreter reads a character cut in two
+    // as two bad ones.
+    std::size_t size = std::min(rest.size(), kFeedPiece);
+    while (size < rest.size() && size > 0 && (static_cast<unsigned char>(rest[size]) & 0xC0) == 0x80) --size;
+    vterm_input_write(vt_, rest.data(), size);
+    rest.remove_prefix(size);
   }
   vterm_screen_flush_damage(screen_);
 }
@@ -195,4 +199,4 @@ std::string terminal_bytes_of_key(std::uint8_t key) {
   return console::utf8_of_glyph(key);
 }
 
-}  // namespace window
+}  // namespace session

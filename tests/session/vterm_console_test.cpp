@@ -1,7 +1,7 @@
 // The module's screen read back: what the terminal renderer writes for a
 // console, interpreted by libvterm and turned into cells again, must draw
 // the same picture.
-#include "window/vterm_console.h"
+#include "session/vterm_console.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "terminal/key_decoder.h"
 #include "terminal/renderer.h"
 
-namespace window {
+namespace session {
 namespace {
 
 using console::BlinkPhase;
@@ -128,4 +128,4 @@ TEST(TerminalBytesOfKey, EveryCodeDecodesToItself) {
 }
 
 }  // namespace
-}  // namespace window
+}  // namespace session

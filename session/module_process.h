@@ -6,8 +6,12 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
+#include <string>
 
-namespace window {
+#include "console/program_control.h"
+
+namespace session {
 
 // How long a module and what it left behind get to end after the hang-up
 // before they are killed.
@@ -53,4 +57,20 @@ class ModuleProcess {
   int status_ = 0;
 };
 
-}  // namespace window
+// A module running on a pseudo-terminal of its own: the terminal's master
+// side (the caller's to close) and the process.
+struct StartedModule {
+  int master = -1;
+  std::unique_ptr<ModuleProcess> process;
+};
+
+// Starts the module of `path` on a new pseudo-terminal of 80 x 25 that
+// becomes its controlling terminal, checked and started by the terminal's
+// own loader in a child process, so that the hand-over is the terminal
+// program's: the console, the keyboard's lock state and the keys queued
+// reach the module as they would there. A module that cannot be started
+// comes back as RuntimeError with the code of what went wrong, as the
+// terminal reports it.
+StartedModule start_on_pseudo_terminal(const std::string& path, const console::HandOverState& state);
+
+}  // namespace session

@@ -7,12 +7,12 @@
 #include <span>
 
 #include "console/screen.h"
-#include "window/csi_guard.h"
+#include "session/output_guard.h"
 
 struct VTerm;
 struct VTermScreen;
 
-namespace window {
+namespace session {
 
 class VtermConsole {
  public:
@@ -23,9 +23,10 @@ class VtermConsole {
   VtermConsole(const VtermConsole&) = delete;
   VtermConsole& operator=(const VtermConsole&) = delete;
 
-  // Interprets bytes the module wrote, any amount in any pieces: they pass
-  // the guard and reach the interpreter a few kilobytes at a time (it
-  // keeps a piece's characters on its stack).
+  // Interprets bytes the module wrote, any amount in any pieces: only the
+  // guard's canonical form of them reaches the interpreter, a few kilobytes
+  // at a time and never cut inside a character (it keeps a piece's
+  // characters on its stack).
   void feed(std::span<const char> bytes);
   // Answers the terminal owes the module (to status and attribute queries)
   // since the last call.
@@ -39,7 +40,7 @@ class VtermConsole {
 
   VTerm* vt_;
   VTermScreen* screen_;
-  CsiGuard guard_;
+  OutputGuard guard_;
   std::string guarded_;
   console::Console console_;
   std::string replies_;
@@ -57,4 +58,4 @@ int nearest_palette_colour(int red, int green, int blue);
 // as unambiguous key sequences, 0 as a function key.
 std::string terminal_bytes_of_key(std::uint8_t key);
 
-}  // namespace window
+}  // namespace session

@@ -1,0 +1,54 @@
+#include "console/utf8.h"
+
+namespace console {
+
+long Utf8Decoder::start(std::uint8_t byte) {
+  low_ = 0x80;
+  high_ = 0xBF;
+  if (byte < 0x80) return byte;
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    value_ = byte & 0x1Fu;
+    needed_ = 1;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    value_ = byte & 0x0Fu;
+    needed_ = 2;
+    if (byte == 0xE0) low_ = 0xA0;   // no overlong forms
+    if (byte == 0xED) high_ = 0x9F;  // no surrogates
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    value_ = byte & 0x07u;
+    needed_ = 3;
+    if (byte == 0xF0) low_ = 0x90;   // no overlong forms
+    if (byte == 0xF4) high_ = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return kReplacementCharacter;  // a continuation byte alone, C0, C1, F5-FF
+  }
+  return -1;
+}
+
+Utf8Decoder::Step Utf8Decoder::feed(std::uint8_t byte) {
+  Step step;
+  if (needed_ != 0) {
+    if (byte >= low_ && byte <= high_) {
+      value_ = (value_ << 6) | (byte & 0x3Fu);
+      low_ = 0x80;
+      high_ = 0xBF;
+      if (--needed_ == 0) step.points[step.count++] = value_;
+      return step;
+    }
+    // Cut short: what came so far is one U+FFFD, and this byte is read on
+    // its own.
+    needed_ = 0;
+    step.points[step.count++] = kReplacementCharacter;
+  }
+  const long point = start(byte);
+  if (point >= 0) step.points[step.count++] = static_cast<char32_t>(point);
+  return step;
+}
+
+bool Utf8Decoder::flush() {
+  if (needed_ == 0) return false;
+  needed_ = 0;
+  return true;
+}
+
+}  // namespace console

@@ -44,7 +44,7 @@ void add_to_outbox(std::string& outbox, const std::string& bytes) {
 }  // namespace
 
 ModuleSession::~ModuleSession() {
-  if (ended_) ended_->end(kHangUpGrace);
+  if (ending_.joinable()) ending_.join();
 }
 
 void ModuleSession::hand_over(const std::string& path, const console::HandOverState& state) {
@@ -90,6 +90,7 @@ void ModuleSession::hand_over(const std::string& path, const console::HandOverSt
   if (display_ended) module.end(kHangUpGrace);
   const int status = module.status();
   ended_ = std::move(started.process);
+  ending_ = std::thread([module = ended_.get()] { module->end(kHangUpGrace); });
   throw console::HandedOver{path, status, screen.console()};
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "console/program_control.h"
 #include "console/run_program.h"
@@ -21,8 +22,7 @@ class ModuleSession : public console::ModuleLoader {
   // `wake` ends a wait of the display from another thread.
   ModuleSession(console::Display& display, std::function<void()> wake)
       : display_(&display), wake_(std::move(wake)) {}
-  // What the module left behind that is still running gets the rest of its
-  // grace after the hang-up, and then is killed.
+  // Waits until what the module left behind has ended.
   ~ModuleSession() override;
   ModuleSession(const ModuleSession&) = delete;
   ModuleSession& operator=(const ModuleSession&) = delete;
@@ -37,8 +37,11 @@ class ModuleSession : public console::ModuleLoader {
  private:
   console::Display* display_;
   std::function<void()> wake_;
-  // The module once it has ended, while what it left behind gets its grace.
+  // The module once it has ended, while what it left behind gets its grace
+  // after the hang-up on a thread of its own, and then is killed: whatever
+  // the display does meanwhile (its last screen may stay until a key).
   std::unique_ptr<ModuleProcess> ended_;
+  std::thread ending_;
 };
 
 }  // namespace session

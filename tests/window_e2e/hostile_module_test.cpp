@@ -124,6 +124,29 @@ TEST_F(HostileModuleTest, LongSequencesAndFloodsLeaveTheWindowWorking) {
   }
 }
 
+// Every output that ever broke the module's screen (the fuzzer's crashes
+// and hangs, kept as its regression inputs, each after one byte of the
+// fuzzer's own): the window lives through it, shows what came after, and
+// ends with the module.
+TEST_F(HostileModuleTest, OutputThatBrokeTheInterpreterLeavesTheWindowWorking) {
+  const std::filesystem::path folder = std::filesystem::path(DREVAKOSH_SOURCE_DIR) / "fuzz/regressions/module_output";
+  int inputs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    ++inputs;
+    const std::string input = read_file(entry.path().string());
+    std::ofstream(directory_ + "/hostile.bytes", std::ios::binary) << input.substr(std::min<std::size_t>(1, input.size()));
+    std::filesystem::remove(directory_ + "/hostile.log");
+    auto program = start("bytes", {"--exit-on-end"});
+    ASSERT_EQ(log_line("written"), "written");
+    EXPECT_TRUE(shows_text(*program, "SURVIVED BYTES", 30s)) << program->error_output();
+    ASSERT_TRUE(program->running()) << "status " << program->wait_exit(0ms).value_or(-1);
+    ASSERT_TRUE(program->keys({"x"}));
+    EXPECT_EQ(program->wait_exit(10s), 4) << program->error_output();
+  }
+  EXPECT_GT(inputs, 0) << "no regression inputs in " << folder;
+}
+
 TEST_F(HostileModuleTest, AModuleDeafToTheHangUpWithItsTerminalClosedEndsWithTheWindow) {
   // Closed by the window manager, or asked to end with SIGTERM: either
   // way the window ends soon, and the module and its child with it.

@@ -288,6 +288,15 @@ TEST_F(WindowTest, HandOverPassesTheKeyboardAndKeysTypedAheadAndTypesIntoTheModu
   EXPECT_EQ(module_log_line("keys"), "keys 65 66 27 0 3 13 120 88");
 }
 
+TEST_F(WindowTest, ListedKeysLeftAtTheHandOverAreHandedOverAsTypedAhead) {
+  put_module(build_dir() + "/tests/RECORDER.DAT");
+  auto program = start({"--scale", "1", "--exit-on-end", "--keys", kToMenu + "Nab"});
+  EXPECT_EQ(module_log_line("queued"), "queued 97 98");
+  EXPECT_EQ(module_log_line("keys", "97 98"), "keys 97 98");
+  ASSERT_TRUE(program->keys({"x"}));
+  EXPECT_EQ(program->wait_exit(10s), 3) << program->error_output();
+}
+
 TEST_F(WindowTest, ClosingTheWindowHangsTheModuleUp) {
   put_module(build_dir() + "/tests/RECORDER.DAT");
   auto program = start({"--scale", "1", "--keys", kToMenu + "N"});

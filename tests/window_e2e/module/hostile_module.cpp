@@ -10,6 +10,8 @@
 //                and both close the terminal and wait for ever
 //   leaves-child starts a child deaf to the hang-up that keeps the
 //                terminal, shows "LEFT A CHILD" and ends with 5
+//   bytes        writes the bytes of hostile.bytes as they are; then
+//                "SURVIVED BYTES", ends with 4 on a key
 #include <signal.h>
 #include <unistd.h>
 
@@ -62,6 +64,14 @@ int main() {
   if (mode == "flood") {
     write_all(std::string(4 << 20, 'A'));
     write_all("\x1b[0m\x1b[2J\x1b[1;1HSURVIVED FLOOD");
+    return end_on_a_key();
+  }
+  if (mode == "bytes") {
+    std::ifstream bytes_file("hostile.bytes", std::ios::binary);
+    std::stringstream bytes;
+    bytes << bytes_file.rdbuf();
+    write_all(bytes.str());
+    write_all("\x18\x1b[0m\x1b[2J\x1b[1;1HSURVIVED BYTES");
     return end_on_a_key();
   }
   if (mode == "deaf") {

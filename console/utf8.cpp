@@ -27,6 +27,10 @@ long Utf8Decoder::start(std::uint8_t byte) {
 
 Utf8Decoder::Step Utf8Decoder::feed(std::uint8_t byte) {
   Step step;
+  if (needed_ == 0 && byte < 0x80) {
+    step.points[step.count++] = byte;
+    return step;
+  }
   if (needed_ != 0) {
     if (byte >= low_ && byte <= high_) {
       value_ = (value_ << 6) | (byte & 0x3Fu);

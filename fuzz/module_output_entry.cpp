@@ -111,22 +111,25 @@ std::string module_output(std::span<const std::uint8_t> data) {
   if (guarded(whole) != whole) return "the guard's output read again by the guard is not the same";
 
   // The same bytes in pieces of 1 to 64 bytes (as a terminal's reads give
-  // them, chosen by the first byte): the guard passes the same stream, and
-  // the screen takes them without harm.
-  console::Console start;
-  start.set_border_colour(3);
-  session::VtermConsole screen(start);
+  // them, chosen by the first byte): the guard passes the same stream.
   session::OutputGuard piece_guard;
   std::string in_pieces;
   for (std::size_t at = 0; at < output.size();) {
     seed = seed * 1103515245u + 12345u;
     const std::size_t size = std::min<std::size_t>(output.size() - at, 1 + (seed >> 16) % 64);
     piece_guard.filter(output.subspan(at, size), in_pieces);
-    screen.feed(output.subspan(at, size));
-    screen.take_replies();
     at += size;
   }
   if (in_pieces != whole) return "the guard passes other bytes when the output comes in pieces";
+
+  // And the screen takes them without harm. One interpreter for every
+  // input, started again each time: a new one costs more than most inputs.
+  console::Console start;
+  start.set_border_colour(3);
+  static session::VtermConsole screen(start);
+  screen.restart(start);
+  screen.feed(output);
+  screen.take_replies();
   const console::Position cursor = screen.console().cursor();
   if (cursor.row < 1 || cursor.row > console::kRows || cursor.column < 1 || cursor.column > console::kColumns) {
     return "the cursor left the screen";

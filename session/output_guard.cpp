@@ -22,8 +22,20 @@ bool leader(char32_t c) { return c >= 0x3C && c <= 0x3F; }
 }  // namespace
 
 void OutputGuard::filter(std::span<const char> in, std::string& out) {
-  for (const char byte : in) {
-    const console::Utf8Decoder::Step step = utf8_.feed(static_cast<std::uint8_t>(byte));
+  for (std::size_t at = 0; at < in.size();) {
+    // Text, the most of what comes, straight through: a run of printable
+    // ASCII outside any sequence.
+    if (state_ == State::kGround && !utf8_.pending()) {
+      std::size_t end = at;
+      while (end < in.size() && in[end] >= 0x20 && in[end] <= 0x7E) ++end;
+      if (end > at) {
+        out.append(in.data() + at, end - at);
+        last_printed_ = static_cast<unsigned char>(in[end - 1]);
+        at = end;
+        continue;
+      }
+    }
+    const console::Utf8Decoder::Step step = utf8_.feed(static_cast<std::uint8_t>(in[at++]));
     for (int i = 0; i < step.count; ++i) code_point(step.points[i], out);
   }
 }
@@ -241,7 +253,10 @@ void OutputGuard::dispatch_csi(char final, std::string& out) {
     if (last_printed_ == 0) return;
     const Parameter& first = parameters_[0];
     const long count = std::min(first.present && first.value > 0 ? first.value : 1, kLongestRepeat);
-    for (long i = 0; i < count; ++i) console::append_utf8(out, last_printed_);
+    std::string character;
+    console::append_utf8(character, last_printed_);
+    out.reserve(out.size() + character.size() * static_cast<std::size_t>(count));
+    for (long i = 0; i < count; ++i) out += character;
     return;
   }
   out += "\x1b[";

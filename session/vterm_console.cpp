@@ -73,10 +73,16 @@ int nearest_palette_colour(int red, int green, int blue) {
 
 // libvterm's callbacks, with access to the console being kept.
 struct VtermCallbacks {
+  // A changed cell is read back once, at the end of the piece.
   static int damage(VTermRect rect, void* user) {
     auto* self = static_cast<VtermConsole*>(user);
-    for (int row = rect.start_row; row < rect.end_row; ++row) {
-      for (int column = rect.start_col; column < rect.end_col; ++column) self->update_cell(row + 1, column + 1);
+    const int first = std::max(rect.start_col, 0);
+    const int end = std::min(rect.end_col, console::kColumns);
+    if (first >= end) return 1;
+    const VtermConsole::RowCells cells = ~VtermConsole::RowCells() >> static_cast<std::size_t>(console::kColumns - (end - first))
+                                         << static_cast<std::size_t>(first);
+    for (int row = std::max(rect.start_row, 0); row < std::min(rect.end_row, console::kRows); ++row) {
+      self->changed_[static_cast<std::size_t>(row)] |= cells;
     }
     return 1;
   }
@@ -114,6 +120,20 @@ VtermConsole::VtermConsole(const console::Console& start)
   if (vt_ == nullptr) throw std::runtime_error("vterm_new failed");
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
+  // Cell by cell: a merged area would take in cells the module never drew,
+  // which keep what was handed over.
+  vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_CELL);
+  reset_interpreter();
+}
+
+void VtermConsole::restart(const console::Console& start) {
+  guard_ = OutputGuard{};
+  replies_.clear();
+  reset_interpreter();
+  console_ = start;
+}
+
+void VtermConsole::reset_interpreter() {
   static const VTermScreenCallbacks kScreenCallbacks = [] {
     VTermScreenCallbacks c{};
     c.damage = &VtermCallbacks::damage;
@@ -126,12 +146,13 @@ VtermConsole::VtermConsole(const console::Console& start)
     c.osc = &VtermCallbacks::osc;
     return c;
   }();
-  // Cell by cell: a merged area would take in cells the module never drew,
-  // which keep what was handed over.
-  vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_CELL);
   // Reset before anyone listens: it tells of a blank screen with the cursor
   // shown at the top, while the handed-over screen stands as it was.
+  vterm_screen_set_callbacks(screen_, nullptr, nullptr);
+  vterm_screen_set_unrecognised_fallbacks(screen_, nullptr, nullptr);
+  vterm_output_set_callback(vt_, nullptr, nullptr);
   vterm_screen_reset(screen_, 1);
+  changed_.fill(RowCells());
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
   vterm_screen_set_unrecognised_fallbacks(screen_, &kFallbacks, this);
   vterm_output_set_callback(vt_, &VtermCallbacks::output, this);
@@ -153,6 +174,14 @@ void VtermConsole::feed(std::span<const char> bytes) {
     rest.remove_prefix(size);
   }
   vterm_screen_flush_damage(screen_);
+  for (int row = 0; row < console::kRows; ++row) {
+    RowCells& changed = changed_[static_cast<std::size_t>(row)];
+    if (changed.none()) continue;
+    for (int column = 0; column < console::kColumns; ++column) {
+      if (changed.test(static_cast<std::size_t>(column))) update_cell(row + 1, column + 1);
+    }
+    changed.reset();
+  }
 }
 
 std::string VtermConsole::take_replies() {

@@ -3,6 +3,7 @@
 // becomes a code page 437 glyph and an attribute of the 16 colours again.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <span>
 
@@ -23,6 +24,10 @@ class VtermConsole {
   VtermConsole(const VtermConsole&) = delete;
   VtermConsole& operator=(const VtermConsole&) = delete;
 
+  // Starts again from `start` as a new console would: a hard reset of the
+  // interpreter, nothing of the guard's state kept.
+  void restart(const console::Console& start);
+
   // Interprets bytes the module wrote, any amount in any pieces: only the
   // guard's canonical form of them reaches the interpreter, a few kilobytes
   // at a time and never cut inside a character (it keeps a piece's
@@ -37,12 +42,19 @@ class VtermConsole {
  private:
   friend struct VtermCallbacks;
   void update_cell(int row, int column);
+  // Resets the interpreter with nobody listening, then listens.
+  void reset_interpreter();
 
   VTerm* vt_;
   VTermScreen* screen_;
   OutputGuard guard_;
   std::string guarded_;
   console::Console console_;
+  // The cells of each row that the interpreter changed and the console has
+  // not read back yet (only those: a cell never drawn keeps what was handed
+  // over).
+  using RowCells = std::bitset<console::kColumns>;
+  std::array<RowCells, console::kRows> changed_{};
   std::string replies_;
 };
 

@@ -84,6 +84,11 @@ TEST(VtermConsole, HandedOverScreenStaysUntilDrawnOver) {
   EXPECT_EQ(read_back.console().at(1, 1), (console::Cell{'A', 0x1A}));
   EXPECT_EQ(read_back.console().at(10, 10), (console::Cell{'X', 0x9E}));
   EXPECT_EQ(read_back.console().at(1, 2), handed.at(1, 2));
+  // Only the cells drawn change, though others lie between them.
+  read_back.feed(std::string_view("\x1b[10;5HY\x1b[10;15HZ"));
+  EXPECT_EQ(read_back.console().at(10, 5).glyph, 'Y');
+  EXPECT_EQ(read_back.console().at(10, 10), (console::Cell{'X', 0x9E}));
+  EXPECT_EQ(read_back.console().at(10, 15).glyph, 'Z');
 
   // Border colours through the default background, and back to black.
   read_back.feed(std::string_view("\x1b]11;rgb:aa/55/00\x1b\\"));
@@ -98,6 +103,24 @@ TEST(VtermConsole, HandedOverScreenStaysUntilDrawnOver) {
   read_back.feed(std::string_view("\x1b[2;1H\x1b[0;31;46m\xe2\x95\x94\x1b[5;94;41m\xe2\x98\xba"));
   EXPECT_EQ(read_back.console().at(2, 1), (console::Cell{201, 0x34}));
   EXPECT_EQ(read_back.console().at(2, 2), (console::Cell{1, 0xC9}));
+}
+
+TEST(VtermConsole, RestartedReadsAsANewOne) {
+  console::Console handed;
+  handed.at(3, 3) = console::Cell{'H', 0x1F};
+  // Left in the middle of everything: a sequence, a string, a character,
+  // colours, a scroll region, the cursor moved and a query unanswered.
+  VtermConsole used{console::Console()};
+  used.feed(std::string_view("\x1b[5;10r\x1b[7;7H\x1b[1;31;44mX\x1b[6n\x1b[3;4\x1b]11;rgb:aa/00\xe2\x94"));
+  used.restart(handed);
+  EXPECT_EQ(used.console(), handed);
+  EXPECT_EQ(used.take_replies(), "");
+  VtermConsole fresh(handed);
+  const std::string_view after("m\x1b[20;1HA\nB\x1b[6n");
+  used.feed(after);
+  fresh.feed(after);
+  EXPECT_EQ(used.console(), fresh.console());
+  EXPECT_EQ(used.take_replies(), fresh.take_replies());
 }
 
 TEST(VtermConsole, QueriesAreAnswered) {

@@ -1,7 +1,5 @@
 #include "session/vterm_console.h"
 
-#include <vterm.h>
-
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -71,109 +69,18 @@ int nearest_palette_colour(int red, int green, int blue) {
   return best;
 }
 
-// libvterm's callbacks, with access to the console being kept.
-struct VtermCallbacks {
-  // A changed cell is read back once, at the end of the piece.
-  static int damage(VTermRect rect, void* user) {
-    auto* self = static_cast<VtermConsole*>(user);
-    const int first = std::max(rect.start_col, 0);
-    const int end = std::min(rect.end_col, console::kColumns);
-    if (first >= end) return 1;
-    const VtermConsole::RowCells cells = ~VtermConsole::RowCells() >> static_cast<std::size_t>(console::kColumns - (end - first))
-                                         << static_cast<std::size_t>(first);
-    for (int row = std::max(rect.start_row, 0); row < std::min(rect.end_row, console::kRows); ++row) {
-      self->changed_[static_cast<std::size_t>(row)] |= cells;
-    }
-    return 1;
-  }
-  static int movecursor(VTermPos pos, VTermPos, int visible, void* user) {
-    auto* self = static_cast<VtermConsole*>(user);
-    self->console_.set_cursor({pos.row + 1, pos.col + 1});
-    self->console_.set_cursor_visible(visible != 0);
-    return 1;
-  }
-  static int settermprop(VTermProp prop, VTermValue* value, void* user) {
-    if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<VtermConsole*>(user)->console_.set_cursor_visible(value->boolean != 0);
-    return 1;
-  }
-  static void output(const char* bytes, std::size_t length, void* user) {
-    static_cast<VtermConsole*>(user)->replies_.append(bytes, length);
-  }
-  // The module shows its border colour as the terminal's default
-  // background (OSC 11) and gives the terminal's own back with OSC 111, as
-  // the display's border goes back to black.
-  static int osc(const char* command, std::size_t length, void* user) {
-    auto* self = static_cast<VtermConsole*>(user);
-    const std::string_view text(command, length);
-    if (text.starts_with("11;") && text != "11;?") {
-      const int colour = colour_of_name(text.substr(3));
-      if (colour >= 0) self->console_.set_border_colour(colour);
-    } else if (text == "111" || text.starts_with("111;")) {
-      self->console_.set_border_colour(0);
-    }
-    return 1;
-  }
-};
-
 VtermConsole::VtermConsole(const console::Console& start)
-    : vt_(vterm_new(console::kRows, console::kColumns)), console_(start) {
-  if (vt_ == nullptr) throw std::runtime_error("vterm_new failed");
-  vterm_set_utf8(vt_, 1);
-  screen_ = vterm_obtain_screen(vt_);
-  // Cell by cell: a merged area would take in cells the module never drew,
-  // which keep what was handed over.
-  vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_CELL);
-  reset_interpreter();
-}
+    : console_(start), interpreter_(InterpreterOptions{}, *this) {}
 
 void VtermConsole::restart(const console::Console& start) {
-  guard_ = OutputGuard{};
-  replies_.clear();
-  reset_interpreter();
+  interpreter_.restart();
+  changed_.fill(RowCells());
   console_ = start;
 }
 
-void VtermConsole::reset_interpreter() {
-  static const VTermScreenCallbacks kScreenCallbacks = [] {
-    VTermScreenCallbacks c{};
-    c.damage = &VtermCallbacks::damage;
-    c.movecursor = &VtermCallbacks::movecursor;
-    c.settermprop = &VtermCallbacks::settermprop;
-    return c;
-  }();
-  static const VTermParserCallbacks kFallbacks = [] {
-    VTermParserCallbacks c{};
-    c.osc = &VtermCallbacks::osc;
-    return c;
-  }();
-  // Reset before anyone listens: it tells of a blank screen with the cursor
-  // shown at the top, while the handed-over screen stands as it was.
-  vterm_screen_set_callbacks(screen_, nullptr, nullptr);
-  vterm_screen_set_unrecognised_fallbacks(screen_, nullptr, nullptr);
-  vterm_output_set_callback(vt_, nullptr, nullptr);
-  vterm_screen_reset(screen_, 1);
-  changed_.fill(RowCells());
-  vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
-  vterm_screen_set_unrecognised_fallbacks(screen_, &kFallbacks, this);
-  vterm_output_set_callback(vt_, &VtermCallbacks::output, this);
-}
-
-VtermConsole::~VtermConsole() { vterm_free(vt_); }
-
 void VtermConsole::feed(std::span<const char> bytes) {
-  guarded_.clear();
-  guard_.filter(bytes, guarded_);
-  std::string_view rest = guarded_;
-  while (!rest.empty()) {
-    // Cut before a character's first byte: the guard writes nothing but
-    // whole characters, and the interpreter reads a character cut in two
-    // as two bad ones.
-    std::size_t size = std::min(rest.size(), kFeedPiece);
-    while (size < rest.size() && size > 0 && (static_cast<unsigned char>(rest[size]) & 0xC0) == 0x80) --size;
-    vterm_input_write(vt_, rest.data(), size);
-    rest.remove_prefix(size);
-  }
-  vterm_screen_flush_damage(screen_);
+  interpreter_.feed(bytes);
+  // A changed cell is read back once, at the end.
   for (int row = 0; row < console::kRows; ++row) {
     RowCells& changed = changed_[static_cast<std::size_t>(row)];
     if (changed.none()) continue;
@@ -184,36 +91,54 @@ void VtermConsole::feed(std::span<const char> bytes) {
   }
 }
 
-std::string VtermConsole::take_replies() {
-  std::string out;
-  out.swap(replies_);
-  return out;
+void VtermConsole::cells_changed(int row, int first, int end) {
+  first = std::max(first, 1);
+  end = std::min(end, console::kColumns + 1);
+  if (row < 1 || row > console::kRows || first >= end) return;
+  changed_[static_cast<std::size_t>(row - 1)] |= ~RowCells() >> static_cast<std::size_t>(console::kColumns - (end - first))
+                                                 << static_cast<std::size_t>(first - 1);
+}
+
+void VtermConsole::cursor_moved(console::Position at, bool visible) {
+  console_.set_cursor(at);
+  console_.set_cursor_visible(visible);
+}
+
+void VtermConsole::cursor_shown(bool visible) { console_.set_cursor_visible(visible); }
+
+// The module shows its border colour as the terminal's default background
+// (OSC 11) and gives the terminal's own back with OSC 111, as the display's
+// border goes back to black.
+void VtermConsole::osc(std::string_view text) {
+  if (text.starts_with("11;") && text != "11;?") {
+    const int colour = colour_of_name(text.substr(3));
+    if (colour >= 0) console_.set_border_colour(colour);
+  } else if (text == "111" || text.starts_with("111;")) {
+    console_.set_border_colour(0);
+  }
 }
 
 void VtermConsole::update_cell(int row, int column) {
-  VTermScreenCell cell{};
-  if (vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell) == 0) return;
+  const InterpretedCell cell = interpreter_.cell(row, column);
   std::uint8_t glyph = ' ';
-  if (cell.chars[0] != 0 && cell.chars[0] != static_cast<std::uint32_t>(-1)) {
+  if (cell.chars[0] != 0 && cell.chars[0] != static_cast<char32_t>(-1)) {
     const char32_t c = cell.chars[0];
     const int code = c < 0x80 ? static_cast<int>(c) : console::cp437_from_unicode(c);
     glyph = code < 0 ? static_cast<std::uint8_t>('?') : static_cast<std::uint8_t>(code);
   }
-  const auto colour_of = [&](VTermColor colour, bool is_default, int fallback) {
-    if (is_default) return fallback;
-    if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
-      const int index = colour.indexed.idx;
-      return raster::colour_of_terminal_index(index);
+  const auto colour_of = [](const InterpretedColour& colour, int fallback) {
+    if (colour.kind == InterpretedColour::Kind::kDefault) return fallback;
+    if (colour.kind == InterpretedColour::Kind::kIndexed && colour.index < 16) {
+      return raster::colour_of_terminal_index(colour.index);
     }
-    vterm_screen_convert_color_to_rgb(screen_, &colour);
-    return nearest_palette_colour(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
+    return nearest_palette_colour(colour.red, colour.green, colour.blue);
   };
-  int fg = colour_of(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg), kDefaultForeground);
-  int bg = colour_of(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg), kDefaultBackground);
-  if (cell.attrs.reverse) std::swap(fg, bg);
+  int fg = colour_of(cell.fg, kDefaultForeground);
+  int bg = colour_of(cell.bg, kDefaultBackground);
+  if (cell.reverse) std::swap(fg, bg);
   // The background has eight colours; blink has its own bit.
   std::uint8_t attribute = static_cast<std::uint8_t>(((bg & 7) << 4) | fg);
-  if (cell.attrs.blink) attribute |= console::kBlinkBit;
+  if (cell.blink) attribute |= console::kBlinkBit;
   console_.at(row, column) = console::Cell{glyph, attribute};
 }
 

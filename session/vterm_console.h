@@ -5,61 +5,50 @@
 
 #include <array>
 #include <bitset>
+#include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "console/screen.h"
-#include "session/output_guard.h"
-
-struct VTerm;
-struct VTermScreen;
+#include "session/interpreter.h"
 
 namespace session {
 
-class VtermConsole {
+class VtermConsole : private InterpreterEvents {
  public:
   // Shows `start` until the module writes over it: the cells the module
   // never draws keep what was handed over.
   explicit VtermConsole(const console::Console& start);
-  ~VtermConsole();
-  VtermConsole(const VtermConsole&) = delete;
-  VtermConsole& operator=(const VtermConsole&) = delete;
 
   // Starts again from `start` as a new console would: a hard reset of the
   // interpreter, nothing of the guard's state kept.
   void restart(const console::Console& start);
 
-  // Interprets bytes the module wrote, any amount in any pieces: only the
-  // guard's canonical form of them reaches the interpreter, a few kilobytes
-  // at a time and never cut inside a character (it keeps a piece's
-  // characters on its stack).
+  // Interprets bytes the module wrote, any amount in any pieces (see
+  // Interpreter::feed).
   void feed(std::span<const char> bytes);
   // Answers the terminal owes the module (to status and attribute queries)
   // since the last call.
-  std::string take_replies();
+  std::string take_replies() { return interpreter_.take_replies(); }
 
   const console::Console& console() const { return console_; }
 
  private:
-  friend struct VtermCallbacks;
+  void cells_changed(int row, int first, int end) override;
+  void cursor_moved(console::Position at, bool visible) override;
+  void cursor_shown(bool visible) override;
+  void osc(std::string_view text) override;
   void update_cell(int row, int column);
-  // Resets the interpreter with nobody listening, then listens.
-  void reset_interpreter();
 
-  VTerm* vt_;
-  VTermScreen* screen_;
-  OutputGuard guard_;
-  std::string guarded_;
   console::Console console_;
   // The cells of each row that the interpreter changed and the console has
   // not read back yet (only those: a cell never drawn keeps what was handed
   // over).
   using RowCells = std::bitset<console::kColumns>;
   std::array<RowCells, console::kRows> changed_{};
-  std::string replies_;
+  Interpreter interpreter_;
 };
-
-// The most bytes handed to the interpreter in one call.
-inline constexpr std::size_t kFeedPiece = 4096;
 
 // The palette colour (0-15) nearest to an RGB colour.
 int nearest_palette_colour(int red, int green, int blue);

@@ -8,7 +8,6 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -63,120 +62,85 @@ Rgb palette_rgb(int colour) {
   return {c.r, c.g, c.b};
 }
 
-// libvterm's callbacks, with access to the screen's private state.
-struct ScreenCallbacks {
-  static int settermprop(VTermProp prop, VTermValue* value, void* user) {
-    auto* self = static_cast<TerminalScreen*>(user);
-    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = value->boolean != 0;
-    if (prop == VTERM_PROP_ALTSCREEN) self->alt_screen_ = value->boolean != 0;
-    return 1;
-  }
-  static void output(const char* bytes, std::size_t length, void* user) {
-    static_cast<TerminalScreen*>(user)->replies_.append(bytes, length);
-  }
-  static int osc(const char* command, std::size_t length, void* user) {
-    auto* self = static_cast<TerminalScreen*>(user);
-    std::string text(command, length);
-    if (text == "11;?") {
-      if (self->background_reply_) self->replies_ += "\x1b]11;" + *self->background_reply_ + "\x1b\\";
-    } else if (text.rfind("11;", 0) == 0) {
-      self->default_background_ = text.substr(3);
-    } else if (text == "111" || text.rfind("111;", 0) == 0) {
-      self->default_background_.clear();
-    }
-    self->osc_strings_.push_back(std::move(text));
-    return 1;
-  }
-};
+namespace {
 
-TerminalScreen::TerminalScreen(int rows, int columns, bool vga_palette)
-    : rows_(rows), columns_(columns), vt_(vterm_new(rows, columns)) {
-  if (vt_ == nullptr) throw std::runtime_error("vterm_new failed");
-  vterm_set_utf8(vt_, 1);
-  screen_ = vterm_obtain_screen(vt_);
-  static const VTermScreenCallbacks screen_callbacks = [] {
-    VTermScreenCallbacks c{};
-    c.settermprop = &ScreenCallbacks::settermprop;
-    return c;
-  }();
-  static const VTermParserCallbacks fallbacks = [] {
-    VTermParserCallbacks c{};
-    c.osc = &ScreenCallbacks::osc;
-    return c;
-  }();
-  vterm_screen_set_callbacks(screen_, &screen_callbacks, this);
-  vterm_screen_set_unrecognised_fallbacks(screen_, &fallbacks, this);
-  vterm_output_set_callback(vt_, &ScreenCallbacks::output, this);
-  vterm_screen_enable_altscreen(screen_, 1);
-  vterm_screen_reset(screen_, 1);
+session::InterpreterOptions screen_options(int rows, int columns, bool vga_palette) {
+  session::InterpreterOptions options;
+  options.rows = rows;
+  options.columns = columns;
+  options.alternate_screen = true;
   if (vga_palette) {
-    VTermState* state = vterm_obtain_state(vt_);
+    std::array<std::array<std::uint8_t, 3>, 16> palette{};
     for (int index = 0; index < 16; ++index) {
       const Rgb rgb = palette_rgb(raster::colour_of_terminal_index(index));
-      VTermColor colour;
-      vterm_color_rgb(&colour, rgb.red, rgb.green, rgb.blue);
-      vterm_state_set_palette_color(state, index, &colour);
+      palette[static_cast<std::size_t>(index)] = {rgb.red, rgb.green, rgb.blue};
     }
+    options.palette = palette;
   }
+  return options;
 }
 
-TerminalScreen::~TerminalScreen() { vterm_free(vt_); }
+Rgb rgb_of(const session::InterpretedColour& colour) { return {colour.red, colour.green, colour.blue}; }
 
-void TerminalScreen::feed(std::string_view bytes) {
-  if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
+}  // namespace
+
+TerminalScreen::TerminalScreen(int rows, int columns, bool vga_palette)
+    : rows_(rows), columns_(columns), interpreter_(screen_options(rows, columns, vga_palette), *this) {}
+
+void TerminalScreen::osc(std::string_view text) {
+  if (text == "11;?") {
+    if (background_reply_) {
+      replies_ += interpreter_.take_replies();
+      replies_ += "\x1b]11;" + *background_reply_ + "\x1b\\";
+    }
+  } else if (text.starts_with("11;")) {
+    default_background_ = text.substr(3);
+  } else if (text == "111" || text.starts_with("111;")) {
+    default_background_.clear();
+  }
+  osc_strings_.emplace_back(text);
 }
 
 void TerminalScreen::resize(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
-  vterm_set_size(vt_, rows, columns);
+  interpreter_.resize(rows, columns);
 }
 
 TerminalCell TerminalScreen::cell(int row, int column) const {
-  VTermScreenCell raw{};
+  const session::InterpretedCell raw = interpreter_.cell(row, column);
   TerminalCell out;
-  if (vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw) == 0) return out;
   out.glyph = raw.chars[0];
+  out.combining = raw.chars[1];
   out.width = raw.width;
-  out.bold = raw.attrs.bold != 0;
-  out.blink = raw.attrs.blink != 0;
-  out.reverse = raw.attrs.reverse != 0;
-  out.italic = raw.attrs.italic != 0;
-  out.underline = raw.attrs.underline != 0;
-  auto resolve = [&](VTermColor colour, bool is_default, Rgb& rgb, ColourSource& source, int& index) {
-    // Default colours carry a flag on top of an RGB or indexed value; test
-    // it before anything else.
-    if (is_default) {
-      source = ColourSource::kDefault;
-    } else if (VTERM_COLOR_IS_INDEXED(&colour)) {
-      source = ColourSource::kIndexed;
-      index = colour.indexed.idx;
-    } else {
-      source = ColourSource::kRgb;
-    }
-    if (source == ColourSource::kIndexed && index >= 16) {
-      rgb = xterm_256_rgb(index);
-      return;
-    }
-    vterm_screen_convert_color_to_rgb(screen_, &colour);
-    rgb = {colour.rgb.red, colour.rgb.green, colour.rgb.blue};
+  out.bold = raw.bold;
+  out.blink = raw.blink;
+  out.reverse = raw.reverse;
+  out.italic = raw.italic;
+  out.underline = raw.underline;
+  const auto resolve = [](const session::InterpretedColour& colour, Rgb& rgb, ColourSource& source, int& index) {
+    using Kind = session::InterpretedColour::Kind;
+    source = colour.kind == Kind::kDefault   ? ColourSource::kDefault
+             : colour.kind == Kind::kIndexed ? ColourSource::kIndexed
+                                             : ColourSource::kRgb;
+    if (colour.kind == Kind::kIndexed) index = colour.index;
+    rgb = colour.kind == Kind::kIndexed && colour.index >= 16 ? xterm_256_rgb(colour.index) : rgb_of(colour);
   };
-  resolve(raw.fg, VTERM_COLOR_IS_DEFAULT_FG(&raw.fg), out.fg, out.fg_source, out.fg_index);
-  resolve(raw.bg, VTERM_COLOR_IS_DEFAULT_BG(&raw.bg), out.bg, out.bg_source, out.bg_index);
+  resolve(raw.fg, out.fg, out.fg_source, out.fg_index);
+  resolve(raw.bg, out.bg, out.bg_source, out.bg_index);
   return out;
 }
 
 std::string TerminalScreen::row_text(int row) const {
   std::string text;
   for (int column = 1; column <= columns_; ++column) {
-    VTermScreenCell raw{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
-    if (raw.chars[0] == static_cast<std::uint32_t>(-1)) continue;  // the right half of a wide glyph
+    const session::InterpretedCell raw = interpreter_.cell(row, column);
+    if (raw.chars[0] == static_cast<char32_t>(-1)) continue;  // the right half of a wide glyph
     if (raw.chars[0] == 0) {
       text += ' ';
       continue;
     }
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i) console::append_utf8(text, raw.chars[i]);
+    for (std::size_t i = 0; i < raw.chars.size() && raw.chars[i] != 0; ++i) console::append_utf8(text, raw.chars[i]);
   }
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
@@ -189,16 +153,10 @@ bool TerminalScreen::contains(std::string_view text) const {
   return false;
 }
 
-console::Position TerminalScreen::cursor() const {
-  VTermPos pos{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-  return {pos.row + 1, pos.col + 1};
-}
-
 std::string TerminalScreen::take_replies() {
   std::string out;
   out.swap(replies_);
-  return out;
+  return out + interpreter_.take_replies();
 }
 
 ScratchDirectory::ScratchDirectory(const std::string& name) {

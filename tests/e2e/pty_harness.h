@@ -18,9 +18,7 @@
 #include <vector>
 
 #include "console/screen.h"
-
-struct VTerm;
-struct VTermScreen;
+#include "session/interpreter.h"
 
 namespace e2e {
 
@@ -39,6 +37,7 @@ enum class ColourSource { kDefault, kIndexed, kRgb };
 // One cell of the emulator as it shows it.
 struct TerminalCell {
   char32_t glyph = 0;  // first code point; 0 for a cell never written
+  char32_t combining = 0;  // the second, 0 for none
   int width = 1;       // 2 for a wide glyph
   // Indexed and default colours resolved through the palette; indices
   // 16-255 as xterm's colour cube and grey ramp.
@@ -48,19 +47,20 @@ struct TerminalCell {
   bool bold = false, blink = false, reverse = false, italic = false, underline = false;
 };
 
-// A terminal emulator screen (libvterm) of a given size, with UTF-8 input.
-// Positions are 1-based.
-class TerminalScreen {
+// A terminal emulator screen (libvterm, through the output guard as a
+// game module's screen is) of a given size, with UTF-8 input. Positions are
+// 1-based.
+class TerminalScreen : private session::InterpreterEvents {
  public:
   // With vga_palette, the 16 ANSI colours show the standard text palette in
   // ANSI order (ANSI 1 red AA0000, ANSI 3 brown AA5500 …), as the Linux
   // console does; otherwise libvterm's own.
   TerminalScreen(int rows, int columns, bool vga_palette = true);
-  ~TerminalScreen();
+  ~TerminalScreen() override = default;
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
 
-  void feed(std::string_view bytes);
+  void feed(std::string_view bytes) { interpreter_.feed(bytes); }
   void resize(int rows, int columns);
 
   int rows() const { return rows_; }
@@ -70,7 +70,7 @@ class TerminalScreen {
   std::string row_text(int row) const;
   // Whether some row contains the UTF-8 text.
   bool contains(std::string_view text) const;
-  console::Position cursor() const;
+  console::Position cursor() const { return interpreter_.cursor(); }
   bool cursor_visible() const { return cursor_visible_; }
   bool alt_screen() const { return alt_screen_; }
 
@@ -90,18 +90,20 @@ class TerminalScreen {
   std::string take_replies();
 
  private:
-  friend struct ScreenCallbacks;
+  void cursor_moved(console::Position, bool visible) override { cursor_visible_ = visible; }
+  void cursor_shown(bool visible) override { cursor_visible_ = visible; }
+  void alternate_screen(bool on) override { alt_screen_ = on; }
+  void osc(std::string_view text) override;
 
   int rows_;
   int columns_;
-  VTerm* vt_;
-  VTermScreen* screen_;
   bool cursor_visible_ = true;
   bool alt_screen_ = false;
   std::vector<std::string> osc_strings_;
   std::string default_background_;
   std::optional<std::string> background_reply_;
-  std::string replies_;
+  std::string replies_;  // in order with the interpreter's own
+  session::Interpreter interpreter_;
 };
 
 // An empty directory of its own under the temporary folder, that every user

@@ -3,7 +3,6 @@
 // and the area around the 80 x 25 screen the border colour.
 
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <algorithm>
 #include <cctype>
@@ -24,6 +23,7 @@
 #include "raster/palette.h"
 #include "terminal/renderer.h"
 #include "script/script.h"
+#include "tests/e2e/pty_harness.h"
 
 namespace terminal {
 namespace {
@@ -31,72 +31,57 @@ namespace {
 using console::Cell;
 using console::Console;
 
+// The emulator as the terminal was before the program: autowrap off as the
+// terminal session sets it, and leftovers of the shell.
 class Emulator {
  public:
-  Emulator(int rows, int columns) : rows_(rows), columns_(columns), vt_(vterm_new(rows, columns)) {
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    callbacks_.settermprop = [](VTermProp prop, VTermValue* value, void* self) {
-      if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(self)->cursor_visible_ = value->boolean != 0;
-      return 1;
-    };
-    vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    vterm_screen_reset(screen_, 1);
+  Emulator(int rows, int columns) : screen_(rows, columns, false) {
     // What the terminal session sets up before the first frame.
     feed("\x1b[?7l");
     // Leftovers of the shell: text, colours, a cursor somewhere.
     feed("\x1b[1;33;45mleft over from the shell\x1b[3;70Hmore\x1b[0m\x1b[12;4H");
   }
-  ~Emulator() { vterm_free(vt_); }
-  Emulator(const Emulator&) = delete;
-  Emulator& operator=(const Emulator&) = delete;
 
-  void feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-
-  VTermScreenCell cell(int row, int column) const {  // 1-based
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    return cell;
-  }
-  console::Position cursor() const {
-    VTermPos pos{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    return {pos.row + 1, pos.col + 1};
-  }
-  bool cursor_visible() const { return cursor_visible_; }
-  int rows() const { return rows_; }
-  int columns() const { return columns_; }
+  void feed(std::string_view bytes) { screen_.feed(bytes); }
+  e2e::TerminalCell cell(int row, int column) const { return screen_.cell(row, column); }
+  console::Position cursor() const { return screen_.cursor(); }
+  bool cursor_visible() const { return screen_.cursor_visible(); }
+  int rows() const { return screen_.rows(); }
+  int columns() const { return screen_.columns(); }
 
  private:
-  int rows_;
-  int columns_;
-  VTerm* vt_;
-  VTermScreen* screen_ = nullptr;
-  VTermScreenCallbacks callbacks_{};
-  bool cursor_visible_ = true;
+  e2e::TerminalScreen screen_;
 };
 
-std::string describe(const VTermColor& c) {
+// A cell's foreground or background as the emulator holds it.
+struct Shown {
+  e2e::ColourSource source;
+  int index;
+  e2e::Rgb rgb;
+};
+Shown foreground(const e2e::TerminalCell& cell) { return {cell.fg_source, cell.fg_index, cell.fg}; }
+Shown background(const e2e::TerminalCell& cell) { return {cell.bg_source, cell.bg_index, cell.bg}; }
+
+std::string describe(const Shown& c) {
   std::ostringstream s;
-  if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) {
+  if (c.source == e2e::ColourSource::kDefault) {
     s << "default";
-  } else if (VTERM_COLOR_IS_INDEXED(&c)) {
-    s << "index " << int(c.indexed.idx);
+  } else if (c.source == e2e::ColourSource::kIndexed) {
+    s << "index " << c.index;
   } else {
     s << "rgb " << int(c.rgb.red) << "," << int(c.rgb.green) << "," << int(c.rgb.blue);
   }
   return s.str();
 }
 
-bool shows_colour(const VTermColor& c, int colour, ColourMode mode) {
-  if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return false;
+bool shows_colour(const Shown& c, int colour, ColourMode mode) {
   switch (mode) {
     case ColourMode::kTrueColour:
-      return VTERM_COLOR_IS_RGB(&c) && c.rgb.red == raster::palette_colour(colour).r &&
+      return c.source == e2e::ColourSource::kRgb && c.rgb.red == raster::palette_colour(colour).r &&
              c.rgb.green == raster::palette_colour(colour).g && c.rgb.blue == raster::palette_colour(colour).b;
-    case ColourMode::k256: return VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == nearest_256(colour);
+    case ColourMode::k256: return c.source == e2e::ColourSource::kIndexed && c.index == nearest_256(colour);
     case ColourMode::k16:
-      return VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == raster::terminal_colour_index(colour);
+      return c.source == e2e::ColourSource::kIndexed && c.index == raster::terminal_colour_index(colour);
   }
   return false;
 }
@@ -127,11 +112,11 @@ std::string differences(const Emulator& term, const Console& console, const Term
   };
   for (int row = 1; row <= term.rows(); ++row) {
     for (int column = 1; column <= term.columns(); ++column) {
-      const VTermScreenCell got = term.cell(row, column);
+      const e2e::TerminalCell got = term.cell(row, column);
       if (row > console::kRows || column > console::kColumns) {
         if (!s.size_known) continue;
-        if (!shows_colour(got.bg, console.border_colour(), s.colours) || (got.chars[0] != 0 && got.chars[0] != ' ')) {
-          report(row, column, "border shows " + describe(got.bg));
+        if (!shows_colour(background(got), console.border_colour(), s.colours) || (got.glyph != 0 && got.glyph != ' ')) {
+          report(row, column, "border shows " + describe(background(got)));
         }
         continue;
       }
@@ -143,19 +128,19 @@ std::string differences(const Emulator& term, const Console& console, const Term
       const bool blank = cell.glyph == 0 || cell.glyph == ' ' || cell.glyph == 255 || fg == bg || hidden;
       std::ostringstream what;
       if (blank) {
-        if (got.chars[0] != 0 && got.chars[0] != ' ') what << "U+" << std::hex << got.chars[0] << std::dec << " for a blank; ";
+        if (got.glyph != 0 && got.glyph != ' ') what << "U+" << std::hex << static_cast<std::uint32_t>(got.glyph) << std::dec << " for a blank; ";
       } else {
         const char32_t want = console::kCp437ToUnicode[cell.glyph];
-        if (got.chars[0] != want || got.chars[1] != 0 || got.width != 1) {
-          what << "U+" << std::hex << got.chars[0] << " for U+" << static_cast<std::uint32_t>(want) << std::dec << " width " << int(got.width) << "; ";
+        if (got.glyph != want || got.combining != 0 || got.width != 1) {
+          what << "U+" << std::hex << static_cast<std::uint32_t>(got.glyph) << " for U+" << static_cast<std::uint32_t>(want) << std::dec << " width " << int(got.width) << "; ";
         }
-        if (!shows_colour(got.fg, fg, s.colours)) what << "fg " << describe(got.fg) << " for " << fg << "; ";
+        if (!shows_colour(foreground(got), fg, s.colours)) what << "fg " << describe(foreground(got)) << " for " << fg << "; ";
       }
-      if (!shows_colour(got.bg, bg, s.colours)) what << "bg " << describe(got.bg) << " for " << bg << "; ";
+      if (!shows_colour(background(got), bg, s.colours)) what << "bg " << describe(background(got)) << " for " << bg << "; ";
       // A blank has nothing to blink: whether it carries the blink is free.
       const bool want_blink = s.blink == BlinkMode::kTerminal && blinking;
-      if (!blank && (got.attrs.blink != 0) != want_blink) what << "blink " << int(got.attrs.blink) << "; ";
-      if (got.attrs.bold || got.attrs.reverse || got.attrs.underline || got.attrs.italic) what << "stray attribute; ";
+      if (!blank && got.blink != want_blink) what << "blink " << int(got.blink) << "; ";
+      if (got.bold || got.reverse || got.underline || got.italic) what << "stray attribute; ";
       if (!what.str().empty()) report(row, column, what.str() + "(glyph " + std::to_string(cell.glyph) + " attribute " + std::to_string(cell.attribute) + ")");
     }
   }

@@ -1,7 +1,5 @@
 #include "bench/screen_check.h"
 
-#include <vterm.h>
-
 #include <array>
 #include <charconv>
 #include <stdexcept>
@@ -34,39 +32,35 @@ Rgb true_colour_of(int colour) {
 
 }  // namespace
 
-ScreenCheck::ScreenCheck(terminal::ColourMode colours) : colours_(colours), vterm_(vterm_new(console::kRows, console::kColumns)) {
-  if (vterm_ == nullptr) throw std::runtime_error("vterm_new failed");
-  vterm_set_utf8(vterm_, 1);
-  vterm_screen_reset(vterm_obtain_screen(vterm_), 1);
-}
+ScreenCheck::ScreenCheck(terminal::ColourMode colours) : colours_(colours), interpreter_(session::InterpreterOptions{}, events_) {}
 
-ScreenCheck::~ScreenCheck() { vterm_free(vterm_); }
-
-void ScreenCheck::feed(std::string_view bytes) { vterm_input_write(vterm_, bytes.data(), bytes.size()); }
+void ScreenCheck::feed(std::string_view bytes) { interpreter_.feed(bytes); }
 
 int ScreenCheck::differing_cells(const console::Console& frame) const {
-  VTermScreen* screen = vterm_obtain_screen(vterm_);
-  auto colour_is = [&](const VTermColor& shown, int colour) {
+  using Kind = session::InterpretedColour::Kind;
+  auto colour_is = [&](const session::InterpretedColour& shown, int colour) {
     if (colours_ == terminal::ColourMode::kTrueColour) {
-      return VTERM_COLOR_IS_RGB(&shown) && Rgb{shown.rgb.red, shown.rgb.green, shown.rgb.blue} == true_colour_of(colour);
+      return shown.kind == Kind::kRgb && Rgb{shown.red, shown.green, shown.blue} == true_colour_of(colour);
     }
-    return VTERM_COLOR_IS_INDEXED(&shown) && shown.indexed.idx == terminal::nearest_256(colour);
+    return shown.kind == Kind::kIndexed && shown.index == terminal::nearest_256(colour);
+  };
+  auto same_colour = [](const session::InterpretedColour& a, const session::InterpretedColour& b) {
+    return a.kind == b.kind && a.index == b.index && a.red == b.red && a.green == b.green && a.blue == b.blue;
   };
   int differing = 0;
   for (int row = 1; row <= console::kRows; ++row) {
     for (int column = 1; column <= console::kColumns; ++column) {
       const ShownCell want = shown_cell(frame.at(row, column));
-      VTermScreenCell got{};
-      vterm_screen_get_cell(screen, VTermPos{row - 1, column - 1}, &got);
-      const char32_t glyph = got.chars[0] == 0 ? U' ' : static_cast<char32_t>(got.chars[0]);
+      const session::InterpretedCell got = interpreter_.cell(row, column);
+      const char32_t glyph = got.chars[0] == 0 ? U' ' : got.chars[0];
       // A glyph in its own background colour shows as a blank, too.
-      const bool got_blank = glyph == U' ' || vterm_color_is_equal(&got.fg, &got.bg) != 0;
+      const bool got_blank = glyph == U' ' || same_colour(got.fg, got.bg);
       bool same = colour_is(got.bg, want.bg);
       if (want.blank()) {
         same = same && got_blank;
       } else {
         same = same && glyph == console::kCp437ToUnicode[want.glyph] && colour_is(got.fg, want.fg) &&
-               (got.attrs.blink != 0) == want.blink;
+               got.blink == want.blink;
       }
       if (!same) ++differing;
     }

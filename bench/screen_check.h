@@ -5,9 +5,8 @@
 #include <string_view>
 
 #include "console/screen.h"
+#include "session/interpreter.h"
 #include "terminal/renderer.h"
-
-struct VTerm;
 
 namespace bench {
 
@@ -16,9 +15,6 @@ class ScreenCheck {
   // 256: colours are expected as the 256-colour entries of nearest_256;
   // 24-bit: as the palette's exact values.
   explicit ScreenCheck(terminal::ColourMode colours);
-  ~ScreenCheck();
-  ScreenCheck(const ScreenCheck&) = delete;
-  ScreenCheck& operator=(const ScreenCheck&) = delete;
 
   void feed(std::string_view bytes);
   // How many of the emulator's 80 x 25 cells do not show the frame: the
@@ -28,7 +24,8 @@ class ScreenCheck {
 
  private:
   terminal::ColourMode colours_;
-  VTerm* vterm_;
+  session::InterpreterEvents events_;  // none heard
+  session::Interpreter interpreter_;
 };
 
 }  // namespace bench

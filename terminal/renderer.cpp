@@ -104,7 +104,17 @@ void Renderer::set_osc11(bool wanted) {
   if (!wanted) osc11_sent_ = -1;
 }
 
-void Renderer::set_original_background(std::string_view colour) { original_background_ = colour; }
+void Renderer::set_original_background(std::string_view colour, bool already_changed) {
+  original_background_ = colour;
+  if (already_changed) osc11_changed_ = true;
+}
+
+std::string Renderer::background_restore() {
+  if (!osc11_changed_) return "";
+  osc11_changed_ = false;
+  if (original_background_.empty()) return "\x1b]111\x1b\\";
+  return "\x1b]11;" + original_background_ + "\x1b\\";
+}
 
 void Renderer::set_background_colour_erase(bool erase_fills_background) {
   if (erase_ == erase_fills_background) return;
@@ -511,14 +521,7 @@ std::string Renderer::leave(const console::Console& console) {
     }
     if (rows_ > kRows) text.append("\x1b[" + std::to_string(kRows + 1) + ";1H\x1b[J");
   }
-  if (osc11_changed_) {
-    if (original_background_.empty()) {
-      text.append("\x1b]111\x1b\\");
-    } else {
-      text.append("\x1b]11;" + original_background_ + "\x1b\\");
-    }
-    osc11_changed_ = false;
-  }
+  text.append(background_restore());
   const console::Position cursor = console.cursor();
   text.append("\x1b[" + std::to_string(cursor.row) + ';' + std::to_string(cursor.column) + "H\x1b[?25h");
   invalidate();

@@ -36,8 +36,14 @@ class Renderer {
   void set_osc11(bool wanted);
   // The default background to put back on leaving (the terminal's answer to
   // an OSC 11 query, e.g. "rgb:1e1e/1e1e/1e1e"). Without it, leave() resets
-  // the default background with OSC 111.
-  void set_original_background(std::string_view colour);
+  // the default background with OSC 111. already_changed: the program that
+  // handed the terminal over had set the background, so it is given back
+  // even if this renderer never sets it.
+  void set_original_background(std::string_view colour, bool already_changed = false);
+  // The bytes that give the terminal its own default background back (the
+  // one home of that restore): empty while nothing changed it; after them
+  // it counts as given back. leave() writes them.
+  std::string background_restore();
   // Whether erasing (EL, ECH, ED) fills with the current background colour.
   // On by default, as on xterm-like terminals and the Linux console; off
   // makes every blank a written space.

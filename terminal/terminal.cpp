@@ -12,13 +12,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "terminal/colours.h"
 #include "terminal/signals.h"
 
 namespace terminal {
 
 namespace {
-
-bool is_linux_console(const char* term) { return term != nullptr && std::strcmp(term, "linux") == 0; }
 
 bool is_hex_run(std::string_view text, std::size_t min, std::size_t max) {
   return text.size() >= min && text.size() <= max &&
@@ -96,7 +95,7 @@ std::unique_ptr<Terminal> Terminal::resume(const TerminalOptions& options, const
     error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
     return nullptr;
   }
-  terminal->take_background(handed.original_background);
+  terminal->take_background(handed.original_background, true);
   terminal->enter();
   terminal->display_cursor_ = handed.console.cursor();
   terminal->decoder_.expect_cursor_report(handed.cursor_report_outstanding);
@@ -185,17 +184,11 @@ void Terminal::query_start_state() {
   prepare_restore();
 }
 
-void Terminal::take_background(std::string_view reply) {
+void Terminal::take_background(std::string_view reply, bool handed_over) {
   if (!osc_colours_ || !is_background_colour(reply)) return;
   original_background_ = reply;
-  renderer_.set_original_background(original_background_);
+  renderer_.set_original_background(original_background_, handed_over);
   renderer_.set_osc11(true);
-}
-
-std::string Terminal::background_restore() const {
-  // Nothing was set where the terminal did not answer.
-  if (original_background_.empty()) return "";
-  return "\x1b]11;" + original_background_ + "\x1b\\";
 }
 
 
@@ -240,8 +233,8 @@ void Terminal::append_closing_bytes(Renderer& renderer, std::string& bytes) cons
     return;
   }
   // Nothing of the console is shown (not yet, or the terminal is too
-  // small): only the background needs giving back.
-  bytes += background_restore();
+  // small): only the background needs giving back, if it was changed.
+  bytes += renderer.background_restore();
   renderer.invalidate();
   bytes += kLeaveModes;
 }

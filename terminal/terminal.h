@@ -97,8 +97,9 @@ class Terminal : public console::Display, public host::HandOverSource {
   // the terminal is gone.
   bool read_input_before(std::chrono::steady_clock::time_point deadline, std::vector<TerminalReply>* replies);
   // Takes the background colour the terminal reported, if it is one; only
-  // then is the window background set, and given back at the end.
-  void take_background(std::string_view reply);
+  // then is the window background set, and given back at the end (also when
+  // only the program before a hand-over set it: handed_over).
+  void take_background(std::string_view reply, bool handed_over = false);
   void update_size();
   bool size_fits() const;
   void write_out(const std::string& bytes);
@@ -119,8 +120,6 @@ class Terminal : public console::Display, public host::HandOverSource {
   // cut) from a picture not known, by drawing it all again.
   void prepare_restore();
   void prepare_restore_from_scratch();
-  // The control that gives the terminal its background back.
-  std::string background_restore() const;
 
   TerminalOptions options_;
   int input_;

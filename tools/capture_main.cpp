@@ -27,7 +27,8 @@ using headless::WaitScreen;
 
 namespace {
 
-// A failure that ends the tool with this status and one line on stderr.
+// A failure while running: the tool ends with this status and one line on
+// stderr.
 struct Failure {
   int status;
   std::string message;
@@ -36,14 +37,14 @@ struct Failure {
 void write_file(const std::string& path, const std::string& bytes, std::ostream& out_stream) {
   if (path == "-") {
     out_stream << bytes << std::flush;
-    if (!out_stream) throw Failure{2, "cannot write to standard output"};
+    if (!out_stream) throw Failure{command_line::kFailureStatus, "cannot write to standard output"};
     return;
   }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw Failure{2, "cannot write " + path + ": " + std::strerror(errno)};
+  if (!out) throw Failure{command_line::kFailureStatus, "cannot write " + path + ": " + std::strerror(errno)};
   out << bytes;
   out.close();
-  if (!out) throw Failure{2, "cannot write " + path + ": " + std::strerror(errno)};
+  if (!out) throw Failure{command_line::kFailureStatus, "cannot write " + path + ": " + std::strerror(errno)};
 }
 
 void write_capture(const std::string& path, const console::Console& screen, const CaptureOptions& options,
@@ -53,7 +54,7 @@ void write_capture(const std::string& path, const console::Console& screen, cons
       try {
         write_file(path, png::encode_png(raster::render_screen(screen, options.blink, font)), out);
       } catch (const png::PngError& e) {
-        throw Failure{2, e.what()};
+        throw Failure{command_line::kFailureStatus, e.what()};
       }
       return;
     case CaptureFormat::kText:
@@ -66,7 +67,7 @@ void write_capture(const std::string& path, const console::Console& screen, cons
     case CaptureFormat::kCast:
       break;
   }
-  throw Failure{2, "a recording is not a picture of one screen"};
+  throw command_line::UsageError("a recording is not a picture of one screen");
 }
 
 // The whole run as an animated GIF or an asciicast, each screen shown for
@@ -85,7 +86,7 @@ int record(const CaptureOptions& options, const Script& script, const raster::Gl
   try {
     write_file(options.output, encode_gif(timeline, font), out);
   } catch (const GifError& e) {
-    throw Failure{2, e.what()};
+    throw Failure{command_line::kFailureStatus, e.what()};
   }
   return 0;
 }
@@ -98,19 +99,19 @@ int run(const CaptureOptions& options, const Script& script, std::ostream& out) 
     try {
       font = load_psf_font(options.font_path).glyphs;
     } catch (const FontError& e) {
-      throw Failure{2, e.what()};
+      throw Failure{command_line::kFailureStatus, e.what()};
     }
   }
   if (is_recording(options.format)) return record(options, script, font, out);
 
   std::filesystem::path folder;
   if (options.wait == WaitChoice::kAll) {
-    if (options.output == "-") throw Failure{2, "--wait all writes a folder of files; give a folder to -o"};
+    if (options.output == "-") throw command_line::UsageError("--wait all writes a folder of files; give a folder to -o");
     folder = options.output;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error || !std::filesystem::is_directory(folder)) {
-      throw Failure{2, "cannot make the folder " + options.output + (error ? ": " + error.message() : ": not a folder")};
+      throw Failure{command_line::kFailureStatus, "cannot make the folder " + options.output + (error ? ": " + error.message() : ": not a folder")};
     }
   }
 
@@ -132,7 +133,7 @@ int run(const CaptureOptions& options, const Script& script, std::ostream& out) 
   switch (options.wait) {
     case WaitChoice::kNumber:
       if (result.waits.empty()) {
-        throw Failure{1, "wait " + std::to_string(options.wait_number) + " never came: the run stopped at wait " +
+        throw Failure{command_line::kFailureStatus, "wait " + std::to_string(options.wait_number) + " never came: the run stopped at wait " +
                              std::to_string(result.waits_reached) +
                              (result.ending == Ending::kInputEnded ? " when the keys ran out" : ", where the program ended")};
       }
@@ -166,8 +167,8 @@ int run_capture_tool(std::span<const std::string> args, const Script& script, st
     }
     return run(options, script, out);
   } catch (const command_line::UsageError& e) {
-    err << kToolName << ": " << e.what() << '\n';
-    return 2;
+    err << command_line::usage_error_line(kToolName, e);
+    return command_line::kUsageStatus;
   } catch (const Failure& f) {
     err << kToolName << ": " << f.message << '\n';
     return f.status;

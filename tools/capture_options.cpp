@@ -78,18 +78,9 @@ CaptureOptions parse_capture_options(std::span<const std::string> args) {
   bool pause_given = false;
   bool blink_given = false;
 
-  command_line::Arguments arguments(args, " (see --help)");
+  command_line::Arguments arguments(args);
   while (arguments.next()) {
     const std::string& name = arguments.is_option() ? arguments.name() : std::string();
-    if (name == "--help" || name == "-h") {
-      options.help = true;
-      return options;
-    }
-    if (name == "--version") {
-      options.version = true;
-      return options;
-    }
-
     if (name == "--keys") {
       try {
         options.keys = console::parse_keys(arguments.value());
@@ -142,7 +133,10 @@ CaptureOptions parse_capture_options(std::span<const std::string> args) {
       arguments.reject();
     }
   }
-  if (!output_given) throw command_line::UsageError("missing -o PATH: say where to write the capture (see --help)");
+  options.help = arguments.help();
+  options.version = arguments.version();
+  if (options.help || options.version) return options;
+  if (!output_given) throw command_line::UsageError("missing -o PATH: say where to write the capture");
   if (!format_given && options.wait != WaitChoice::kAll) {
     if (ends_with(options.output, ".txt")) {
       options.format = CaptureFormat::kText;
@@ -228,9 +222,9 @@ std::string capture_help() {
          "Without the game module file the hand-over ends in the error report\n"
          "\"Error 53 at pgm-ctr: 10566\", as the program shows it.\n"
          "\n"
-         "Exit status: 0 written; 1 the run never came to the wait asked for;\n"
-         "2 a bad command line, a font that is missing or is no 8x16 PSF font, or a\n"
-         "file that cannot be written.\n";
+         "Exit status: 0 written; 1 the run never came to the wait asked for, the\n"
+         "font cannot be read or is no 8x16 PSF font, or a file cannot be written;\n"
+         "2 a bad command line.\n";
 }
 
 }  // namespace tools

@@ -7,14 +7,10 @@ namespace window {
 
 WindowOptions parse_window_options(std::span<const std::string> args) {
   WindowOptions options;
-  command_line::Arguments arguments(args, " (try --help)");
+  command_line::Arguments arguments(args);
   while (arguments.next()) {
     const std::string& name = arguments.is_option() ? arguments.name() : std::string();
-    if (name == "--help" || name == "-h") {
-      options.help = true;
-    } else if (name == "--version") {
-      options.version = true;
-    } else if (name == "--scale") {
+    if (name == "--scale") {
       const std::string v = arguments.value();
       const auto n = command_line::whole_number(v, kMaxScale);
       if (!n || *n < 1) {
@@ -40,6 +36,8 @@ WindowOptions parse_window_options(std::span<const std::string> args) {
       arguments.reject();
     }
   }
+  options.help = arguments.help();
+  options.version = arguments.version();
   return options;
 }
 

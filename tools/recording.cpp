@@ -245,24 +245,30 @@ std::string encode_cast(const Timeline& timeline) {
     std::string text = i == 0 ? std::string(terminal::kEnterModes) : std::string();
     if (last && timeline.ending != Ending::kInputEnded) {
       // The program's last frame, blinking text shown. At its end the
-      // terminal is given back with the bytes the terminal program closes
-      // with; at a hand-over the next module goes on.
+      // terminal is given back then with the bytes the terminal program
+      // closes with; at a hand-over the next module has it until the
+      // recording stops, and the recording gives it back.
       if (timeline.ending == Ending::kHandOver) {
         text += renderer.frame(s.screen, true);
+        if (!text.empty()) append_event(out, s.at, text);
+        append_event(out, timeline.length, terminal::closing_bytes(renderer, s.screen));
       } else {
-        text += terminal::closing_bytes(renderer, s.screen);
+        append_event(out, s.at, text + terminal::closing_bytes(renderer, s.screen));
       }
-      if (!text.empty()) append_event(out, s.at, text);
       break;
     }
     text += renderer.frame(s.screen, console::blink_phase_at(s.at) == BlinkPhase::kVisible);
     if (!text.empty()) append_event(out, s.at, text);
-    if (!console::has_blinking(s.screen)) continue;
     const microseconds until = last ? timeline.length : timeline.screens[i + 1].at;
-    for (const microseconds edge : blink_edges(s.at, until)) {
-      const std::string& frame = renderer.frame(s.screen, console::blink_phase_at(edge) == BlinkPhase::kVisible);
-      if (!frame.empty()) append_event(out, edge, frame);
+    if (console::has_blinking(s.screen)) {
+      for (const microseconds edge : blink_edges(s.at, until)) {
+        const std::string& frame = renderer.frame(s.screen, console::blink_phase_at(edge) == BlinkPhase::kVisible);
+        if (!frame.empty()) append_event(out, edge, frame);
+      }
     }
+    // The keys ran out with the program still waiting: the recording stops
+    // there, and gives the terminal back as the program would.
+    if (last) append_event(out, until, terminal::closing_bytes(renderer, s.screen));
   }
   return out;
 }

@@ -56,8 +56,9 @@ std::string encode_gif(const Timeline& timeline, const raster::Glyphs& font = ra
 // An asciicast (version 2) of an 80 x 25 terminal: a header line, then one
 // [seconds, "o", text] line per write of the terminal program in 24-bit
 // colour: its modes on taking the terminal, a frame at each screen and
-// blink edge, and when the program ends the bytes the terminal program
-// closes with (terminal::closing_bytes).
+// blink edge, and last the bytes the terminal program closes with
+// (terminal::closing_bytes): when the program ends, or where the recording
+// stops (the keys ran out, or the next module had the terminal).
 std::string encode_cast(const Timeline& timeline);
 
 // A JSON string literal of UTF-8 text.

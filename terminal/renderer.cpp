@@ -70,6 +70,7 @@ Renderer::Renderer(ColourMode colours, BlinkMode blink) : colours_(colours), bli
     const auto attribute = static_cast<std::uint8_t>(a);
     const auto steady = static_cast<std::uint8_t>(a & 0x7F);
     const int bg = console::background_of(attribute);
+    shown_steady_[static_cast<std::size_t>(a)] = steady;
     switch (blink_) {
       case BlinkMode::kTerminal:
         shown_visible_[static_cast<std::size_t>(a)] = attribute;
@@ -143,6 +144,15 @@ Renderer::Key Renderer::key_of(console::Cell cell, const std::array<std::uint8_t
 }
 
 const std::string& Renderer::frame(const console::Console& console, bool blink_visible) {
+  return frame_with(console, blink_visible ? shown_visible_ : shown_hidden_);
+}
+
+const std::string& Renderer::steady_frame(const console::Console& console) {
+  return frame_with(console, shown_steady_);
+}
+
+const std::string& Renderer::frame_with(const console::Console& console,
+                                        const std::array<std::uint8_t, 256>& attributes) {
   out_.clear();
   out_.append(kSyncBegin);
   const std::size_t start = out_.size();
@@ -168,7 +178,6 @@ const std::string& Renderer::frame(const console::Console& console, bool blink_v
   }
   if (rows_ > 0 && columns_ > 0 && border_painted_ != border) paint_border(border);
 
-  const auto& attributes = blink_visible ? shown_visible_ : shown_hidden_;
   const int visible_rows = rows_ > 0 ? std::min(rows_, kRows) : kRows;
   visible_columns_ = columns_ > 0 ? std::min(columns_, kColumns) : kColumns;
   const console::Cells& cells = console.cells();

@@ -50,7 +50,7 @@ bool is_background_colour(std::string_view reply) {
 }
 
 std::string closing_bytes(Renderer& renderer, const console::Console& console) {
-  std::string bytes = renderer.frame(console, true);
+  std::string bytes = renderer.steady_frame(console);
   bytes += renderer.leave(console);
   bytes += kLeaveModes;
   return bytes;
@@ -258,8 +258,9 @@ std::chrono::microseconds Terminal::since_start() const {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_);
 }
 
-void Terminal::draw_frame(bool blink_visible) {
-  const std::string& frame = renderer_.frame(*console_, blink_visible);
+void Terminal::draw_frame(bool blink_visible) { write_frame(renderer_.frame(*console_, blink_visible)); }
+
+void Terminal::write_frame(const std::string& frame) {
   if (!frame.empty()) {
     prepare_restore_from_scratch();
     write_out(frame);
@@ -383,7 +384,7 @@ void Terminal::finish_held_key() {
 host::HandOverRecord Terminal::prepare_hand_over() {
   finish_held_key();
   // The next module takes the picture over steady.
-  if (console_ != nullptr && size_fits()) draw_frame(true);
+  if (console_ != nullptr && size_fits()) write_frame(renderer_.steady_frame(*console_));
   host::HandOverRecord handed;
   handed.queued_keys = decoded_;
   handed.original_settings = original_;

@@ -112,6 +112,8 @@ class Terminal : public console::Display, public host::HandOverSource {
   void draw();
   // Draws the changes to the screen in this blink phase.
   void draw_frame(bool blink_visible);
+  // Writes a frame of the renderer's, the restore ready for a cut write.
+  void write_frame(const std::string& frame);
   // Appends the bytes from what `renderer` knows the terminal shows to how
   // the program leaves it (see restore()); `renderer` then knows nothing.
   void append_closing_bytes(Renderer& renderer, std::string& bytes) const;

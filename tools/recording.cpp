@@ -249,7 +249,7 @@ std::string encode_cast(const Timeline& timeline) {
       // closes with; at a hand-over the next module has it until the
       // recording stops, and the recording gives it back.
       if (timeline.ending == Ending::kHandOver) {
-        text += renderer.frame(s.screen, true);
+        text += renderer.steady_frame(s.screen);
         if (!text.empty()) append_event(out, s.at, text);
         append_event(out, timeline.length, terminal::closing_bytes(renderer, s.screen));
       } else {

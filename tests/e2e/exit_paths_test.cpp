@@ -154,6 +154,35 @@ TEST_F(ExitPathsTest, EndingSignalsAndCrashesLeaveTheTerminalAsQDoes) {
   }
 }
 
+// Whatever draws the blinking, the picture left behind is steady: no cell
+// keeps the terminal's own blinking (SGR 5), and blinking text is shown.
+TEST_F(ExitPathsTest, TheLastFrameIsSteadyInEveryBlinkMode) {
+  const struct {
+    const char* name;
+    void (*leave)(PtySession&);
+  } ways_out[] = {
+      {"Q", [](PtySession& s) { ASSERT_TRUE(s.send("q")); }},
+      {"SIGTERM", [](PtySession& s) { s.signal(SIGTERM); }},
+  };
+  for (const char* blink : {"--blink=self", "--blink=terminal", "--blink=off"}) {
+    for (const auto& way : ways_out) {
+      SCOPED_TRACE(std::string(blink) + ", " + way.name);
+      LaunchOptions options = program();
+      options.args = {blink};
+      PtySession session(options);
+      ASSERT_TRUE(reach_notice(session));
+      way.leave(session);
+      ASSERT_TRUE(session.wait_exit(kWaitMs).has_value()) << "still running";
+      EXPECT_TRUE(session.screen().contains("* * PLEASE READ * *"));
+      int blinking = 0;
+      for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) blinking += session.screen().cell(row, column).blink ? 1 : 0;
+      }
+      EXPECT_EQ(blinking, 0) << "cells left blinking";
+    }
+  }
+}
+
 TEST_F(ExitPathsTest, ASignalThatCutsAFrameStillLeavesTheWholePicture) {
   const console::Console menu = left_after("ab");
   PtySession session(program());

@@ -18,7 +18,15 @@ inline constexpr const char* kToolName = "drevakosh-capture";
 // asked for never came, the font cannot be read or is no 8x16 PSF font, or
 // a file cannot be written; command_line::kUsageStatus (2) for a bad
 // command line.
+//
+// terminals says which of out and err are terminals: PNG and GIF bytes are
+// never written to one (a usage error), and a recording shows how far it
+// has come on err's line while that is one.
+struct Terminals {
+  bool out = false;
+  bool err = false;
+};
 int run_capture_tool(std::span<const std::string> args, const headless::Script& script, std::ostream& out,
-                     std::ostream& err);
+                     std::ostream& err, Terminals terminals = {});
 
 }  // namespace tools

@@ -1,5 +1,6 @@
 #include "tools/capture_options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 
@@ -12,27 +13,42 @@ namespace tools {
 
 namespace {
 
-bool ends_with(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
 // The largest number --wait and a fraction of --time take.
 constexpr std::uint64_t kLargestNumber = 999'999'999;
 
+// The file name extensions of the formats; the first of each is the one the
+// tool gives its own files.
+struct Extension {
+  std::string_view name;
+  CaptureFormat format;
+};
+constexpr Extension kExtensions[] = {
+    {".png", CaptureFormat::kPng},   {".txt", CaptureFormat::kText}, {".ans", CaptureFormat::kAnsi},
+    {".ansi", CaptureFormat::kAnsi}, {".gif", CaptureFormat::kGif},  {".cast", CaptureFormat::kCast},
+};
+
 const char* extension(CaptureFormat format) {
-  switch (format) {
-    case CaptureFormat::kPng:
-      return ".png";
-    case CaptureFormat::kText:
-      return ".txt";
-    case CaptureFormat::kAnsi:
-      return ".ans";
-    case CaptureFormat::kGif:
-      return ".gif";
-    case CaptureFormat::kCast:
-      return ".cast";
+  for (const Extension& e : kExtensions) {
+    if (e.format == format) return e.name.data();
   }
   return ".png";
+}
+
+// The format a path's extension names, in any case; PNG for a name without
+// one (and for standard output); a usage error for an extension that names
+// none.
+CaptureFormat format_of_path(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = path.find_last_of('.');
+  if (path == "-" || dot == std::string::npos || dot <= name_start) return CaptureFormat::kPng;
+  std::string ext = path.substr(dot);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const Extension& e : kExtensions) {
+    if (e.name == ext) return e.format;
+  }
+  throw command_line::UsageError("cannot tell a format from the extension of '" + path +
+                                 "': name the file .png, .txt, .ans, .gif or .cast, or give --format");
 }
 
 }  // namespace
@@ -137,17 +153,7 @@ CaptureOptions parse_capture_options(std::span<const std::string> args) {
   options.version = arguments.version();
   if (options.help || options.version) return options;
   if (!output_given) throw command_line::UsageError("missing -o PATH: say where to write the capture");
-  if (!format_given && options.wait != WaitChoice::kAll) {
-    if (ends_with(options.output, ".txt")) {
-      options.format = CaptureFormat::kText;
-    } else if (ends_with(options.output, ".ans") || ends_with(options.output, ".ansi")) {
-      options.format = CaptureFormat::kAnsi;
-    } else if (ends_with(options.output, ".gif")) {
-      options.format = CaptureFormat::kGif;
-    } else if (ends_with(options.output, ".cast")) {
-      options.format = CaptureFormat::kCast;
-    }
-  }
+  if (!format_given && options.wait != WaitChoice::kAll) options.format = format_of_path(options.output);
   if (is_recording(options.format)) {
     if (wait_given) throw command_line::UsageError("--wait does not go with a recording (gif, cast): it holds the whole run");
     if (blink_given) throw command_line::UsageError("--blink-phase does not go with a recording (gif, cast): it blinks in time");
@@ -190,8 +196,10 @@ std::string capture_help() {
              "                       whole run as an animated picture; cast: the whole\n"
              "                       run as the terminal program writes it, in 24-bit\n"
              "                       colour, an asciicast version 2 recording (default:\n"
-             "                       from the extension of PATH, .txt text, .ans ANSI,\n"
-             "                       .gif GIF, .cast asciicast, else png)\n"
+             "                       from the extension of PATH in any case, .png,\n"
+             "                       .txt, .ans, .gif or .cast; png without one; any\n"
+             "                       other is refused; png and gif are never written\n"
+             "                       to a terminal)\n"
              "  --pause SECONDS      gif and cast: how long each screen stays before\n"
              "                       the next key (default 2); blinking text changes\n"
              "                       every 16/70 s meanwhile\n"

@@ -216,18 +216,21 @@ std::vector<microseconds> blink_edges(microseconds after, microseconds until) {
   return edges;
 }
 
-std::string encode_gif(const Timeline& timeline, const raster::Glyphs& font) {
+std::string encode_gif(const Timeline& timeline, const raster::Glyphs& font, const Progress& progress) {
   GifWriter writer(raster::kImageWidth, raster::kImageHeight);
   raster::Image image(raster::kImageWidth, raster::kImageHeight);
   Indices picture;
   for (const Change& change : picture_changes(timeline)) {
+    if (progress) progress(change.at);
     draw_indices(*change.screen, console::blink_phase_at(change.at), font, image, picture);
     writer.show(picture, centiseconds(change.at));
   }
-  return writer.finish(centiseconds(timeline.length));
+  std::string file = writer.finish(centiseconds(timeline.length));
+  if (progress) progress(timeline.length);
+  return file;
 }
 
-std::string encode_cast(const Timeline& timeline) {
+std::string encode_cast(const Timeline& timeline, const Progress& progress) {
   terminal::Renderer renderer(terminal::ColourMode::kTrueColour, terminal::BlinkMode::kSelf);
   renderer.set_terminal_size(console::kRows, console::kColumns);
 
@@ -241,6 +244,7 @@ std::string encode_cast(const Timeline& timeline) {
   using headless::Ending;
   for (std::size_t i = 0; i < timeline.screens.size(); ++i) {
     const TimedScreen& s = timeline.screens[i];
+    if (progress) progress(s.at);
     const bool last = i + 1 == timeline.screens.size();
     std::string text = i == 0 ? std::string(terminal::kEnterModes) : std::string();
     if (last && timeline.ending != Ending::kInputEnded) {
@@ -270,6 +274,7 @@ std::string encode_cast(const Timeline& timeline) {
     // there, and gives the terminal back as the program would.
     if (last) append_event(out, until, terminal::closing_bytes(renderer, s.screen));
   }
+  if (progress) progress(timeline.length);
   return out;
 }
 

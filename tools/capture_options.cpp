@@ -220,7 +220,7 @@ std::string capture_help() {
          "Examples:\n"
          "  drevakosh-capture --wait 1 -o title.png\n"
          "  drevakosh-capture --keys '<enter><enter>' --wait 3 -o menu.png\n"
-         "  drevakosh-capture --keys '  T' --wait 4 --blink-phase hidden -o colour.png\n"
+         "  drevakosh-capture --keys '  T' --wait 4 --blink-phase hidden -o test.png\n"
          "  drevakosh-capture --keys '  Y' --time 21:30:00 --wait all -o frames/\n"
          "  drevakosh-capture --keys '  N' --format text -o handover.txt\n"
          "  drevakosh-capture --keys '<space><space>C' --wait 4 --format ansi -o -\n"

@@ -298,7 +298,7 @@ void Window::toggle_fullscreen() { set_fullscreen(!fullscreen_); }
 
 void Window::copy_text() {
   if (console_ == nullptr) return;
-  if (SDL_SetClipboardText(console::screen_text(*console_).c_str()) == 0) {
+  if (SDL_SetClipboardText(console::screen_text(*console_, console::LineEnds::kTrimmed).c_str()) == 0) {
     show_message("screen copied as text");
   } else {
     show_message(std::string("cannot copy: ") + SDL_GetError());

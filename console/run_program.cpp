@@ -24,7 +24,8 @@ std::vector<std::uint8_t> ListedKeys::take_rest(KeyboardFlags flags) {
 
 bool show_and_wait(Display& display, const Console& screen, std::vector<std::uint8_t>& keys) {
   for (;;) {
-    const BlinkStep step = blink_step(screen, display.since_start(), display.blinks_by_phase());
+    const std::optional<std::chrono::microseconds> clock = display.blink_clock();
+    const BlinkStep step = blink_step(screen, clock.value_or(std::chrono::microseconds{}), clock.has_value());
     display.show(screen, step.phase);
     switch (display.wait(keys, step.until)) {
       case Display::Wake::kKeys:

@@ -258,6 +258,11 @@ std::chrono::microseconds Terminal::since_start() const {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_);
 }
 
+std::optional<std::chrono::microseconds> Terminal::blink_clock() const {
+  if (options_.blink != BlinkMode::kSelf) return std::nullopt;
+  return since_start();
+}
+
 void Terminal::draw_frame(bool blink_visible) { write_frame(renderer_.frame(*console_, blink_visible)); }
 
 void Terminal::write_frame(const std::string& frame) {

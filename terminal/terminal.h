@@ -74,9 +74,8 @@ class Terminal : public console::Display, public host::HandOverSource {
   // again after a resize or a stop, until the next show.
   void show(const console::Console& screen, console::BlinkPhase phase) override;
   Wake wait(std::vector<std::uint8_t>& keys, std::optional<std::chrono::microseconds> until) override;
-  std::chrono::microseconds since_start() const override;
   // Only when the program draws the blink itself.
-  bool blinks_by_phase() const override { return options_.blink == BlinkMode::kSelf; }
+  std::optional<std::chrono::microseconds> blink_clock() const override;
   // Restores the terminal with the screen the program leaves.
   void end(const console::Console& screen) override;
 
@@ -89,6 +88,8 @@ class Terminal : public console::Display, public host::HandOverSource {
   // modes and settings as they were before the take-over. Nothing if the
   // take-over never happened.
   void restore();
+  // The terminal's time since it was opened.
+  std::chrono::microseconds since_start() const;
 
   void enter();
   void query_start_state();

@@ -40,7 +40,8 @@ class PageDisplay : public console::Display {
     }
   }
 
-  bool blinks_by_phase() const override { return false; }
+  // The page switches the two phases by its own clock.
+  std::optional<std::chrono::microseconds> blink_clock() const override { return std::nullopt; }
 
   void end(const console::Console& screen) override {
     screen_ = &screen;

@@ -47,7 +47,9 @@ class Window : public console::Display {
   // Sleeps until keys are typed (appended to keys), the window is closed
   // (kEnded), or `until` has come or wake() is called (kTime).
   Wake wait(std::vector<std::uint8_t>& keys, std::optional<std::chrono::microseconds> until) override;
-  std::chrono::microseconds since_start() const override;
+  // The window's time since it opened: its blink clock.
+  std::chrono::microseconds since_start() const;
+  std::optional<std::chrono::microseconds> blink_clock() const override { return since_start(); }
   // Ends a wait from another thread.
   void wake();
   // Takes the window off the screen at once (the program is ending).

@@ -34,57 +34,65 @@ constexpr const char* kUsage =
     "the introduction, N starts the game (DREVAV4.DAT in this directory),\n"
     "C shows the distribution notice and T the colour test.\n";
 
-// Options are extras: without any the program behaves as the original.
-// A bad one throws command_line::UsageError; `done` when it was --help or
-// --version.
-terminal::TerminalOptions parse_options(std::span<const std::string> args, bool& done) {
+// What the command line asks for: the options, or --help or --version.
+struct CommandLine {
   terminal::TerminalOptions options;
-  command_line::Arguments arguments(args, " (try --help)");
+  bool help = false;
+  bool version = false;
+};
+
+// Options are extras: without any the program behaves as the original.
+// A bad one throws command_line::UsageError.
+CommandLine parse_command_line(std::span<const std::string> args) {
+  CommandLine line;
+  command_line::Arguments arguments(args);
   while (arguments.next()) {
     const std::string& name = arguments.is_option() ? arguments.name() : std::string();
-    if (name == "--help" || name == "-h") {
-      std::fputs(kUsage, stdout);
-      done = true;
-    } else if (name == "--version") {
-      std::fputs(drevakosh::version_line("drevakosh").c_str(), stdout);
-      done = true;
-    } else if (name == "--blink") {
-      options.blink = command_line::choice<terminal::BlinkMode>(name, arguments.value(),
-                                                                {{"self", terminal::BlinkMode::kSelf},
-                                                                 {"terminal", terminal::BlinkMode::kTerminal},
-                                                                 {"off", terminal::BlinkMode::kOff}});
+    if (name == "--blink") {
+      line.options.blink = command_line::choice<terminal::BlinkMode>(name, arguments.value(),
+                                                                     {{"self", terminal::BlinkMode::kSelf},
+                                                                      {"terminal", terminal::BlinkMode::kTerminal},
+                                                                      {"off", terminal::BlinkMode::kOff}});
     } else if (name == "--colors") {
-      options.colours = command_line::choice<terminal::ColourMode>(name, arguments.value(),
-                                                                   {{"truecolor", terminal::ColourMode::kTrueColour},
-                                                                    {"256", terminal::ColourMode::k256},
-                                                                    {"16", terminal::ColourMode::k16}});
+      line.options.colours = command_line::choice<terminal::ColourMode>(name, arguments.value(),
+                                                                        {{"truecolor", terminal::ColourMode::kTrueColour},
+                                                                         {"256", terminal::ColourMode::k256},
+                                                                         {"16", terminal::ColourMode::k16}});
     } else {
       arguments.reject();
     }
   }
-  return options;
+  line.help = arguments.help();
+  line.version = arguments.version();
+  return line;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  terminal::TerminalOptions options;
-  bool done = false;
+  CommandLine line;
   try {
-    options = parse_options(std::vector<std::string>(argv + 1, argv + argc), done);
+    line = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const command_line::UsageError& e) {
-    std::fprintf(stderr, "drevakosh: %s\n", e.what());
-    return 2;
+    std::fputs(command_line::usage_error_line("drevakosh", e).c_str(), stderr);
+    return command_line::kUsageStatus;
   }
-  if (done) return 0;
+  if (line.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (line.version) {
+    std::fputs(drevakosh::version_line("drevakosh").c_str(), stdout);
+    return 0;
+  }
 
   if (host::refuse_start()) return 0;
 
   std::string error;
-  auto terminal = terminal::Terminal::open(options, error);
+  auto terminal = terminal::Terminal::open(line.options, error);
   if (!terminal) {
     std::fprintf(stderr, "drevakosh: %s\n", error.c_str());
-    return 2;
+    return command_line::kFailureStatus;
   }
 
   host::SystemClock clock;

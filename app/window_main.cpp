@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line/arguments.h"
 #include "console/run_program.h"
 #include "host/startup_checks.h"
 #include "host/system_clock.h"
@@ -18,8 +19,8 @@ int main(int argc, char** argv) {
   try {
     options = window::parse_window_options(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const command_line::UsageError& e) {
-    std::fprintf(stderr, "drevakosh-window: %s\n", e.what());
-    return 2;
+    std::fputs(command_line::usage_error_line("drevakosh-window", e).c_str(), stderr);
+    return command_line::kUsageStatus;
   }
   if (options.help) {
     std::fputs(window::window_help().c_str(), stdout);
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
   auto window = window::Window::open(options, error);
   if (!window) {
     std::fprintf(stderr, "drevakosh-window: %s\n", error.c_str());
-    return 1;
+    return command_line::kFailureStatus;
   }
 
   host::SystemClock clock;

@@ -4,13 +4,26 @@
 
 namespace command_line {
 
+std::string usage_error_line(std::string_view program, const UsageError& error) {
+  return std::string(program) + ": " + error.what() + " (try --help)\n";
+}
+
 bool Arguments::next() {
+  while (read_next()) {
+    if (!option_ || (name_ != "--help" && name_ != "-h" && name_ != "--version")) return true;
+    no_value();
+    (name_ == "--version" ? version_ : help_) = true;
+  }
+  return false;
+}
+
+bool Arguments::read_next() {
   value_.reset();
   if (next_ >= args_.size()) return false;
   const std::string& arg = args_[next_++];
   if (!options_ended_ && arg == "--") {
     options_ended_ = true;
-    return next();
+    return read_next();
   }
   option_ = !options_ended_ && arg.size() > 1 && arg.starts_with('-');
   name_ = arg;
@@ -34,8 +47,8 @@ void Arguments::no_value() const {
 }
 
 void Arguments::reject() const {
-  if (option_) throw UsageError("unknown option '" + name_ + "'" + hint_);
-  throw UsageError("unexpected argument '" + name_ + "'" + hint_);
+  if (option_) throw UsageError("unknown option '" + name_ + "'");
+  throw UsageError("unexpected argument '" + name_ + "'");
 }
 
 std::optional<std::uint64_t> whole_number(std::string_view text, std::uint64_t max) {

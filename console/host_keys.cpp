@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "console/cp437.h"
+#include "console/key_codes.h"
 
 namespace console {
 namespace {
-
-constexpr std::uint8_t kNoCharacter = 0;
-constexpr std::uint8_t kEnter = 13, kTab = 9, kBackspace = 8, kEscape = 27;
 
 // The code points of UTF-8 text; a byte that does not begin a well-formed
 // character is skipped.
@@ -65,12 +62,6 @@ char32_t swap_case(char32_t c) {
   return c;
 }
 
-std::uint8_t code_of_character(char32_t c) {
-  if (c < 0x80) return static_cast<std::uint8_t>(c == 0x7F ? kBackspace : c);
-  const int glyph = cp437_from_unicode(c);
-  return glyph < 0 ? kNoCharacter : static_cast<std::uint8_t>(glyph);
-}
-
 // Keys that give nothing when pressed alone.
 bool gives_nothing(std::string_view key) {
   static constexpr std::array<std::string_view, 20> kSilent = {
@@ -80,26 +71,24 @@ bool gives_nothing(std::string_view key) {
   return std::find(kSilent.begin(), kSilent.end(), key) != kSilent.end();
 }
 
-// The keypad as in cursor mode, identified by its physical key: the digits
-// and the point are cursor and editing keys; Enter and the operators keep
-// their characters unless Ctrl or Alt is held.
+// The keypad, identified by its physical key.
 std::vector<std::uint8_t> keypad_codes(std::string_view code, bool ctrl_or_alt) {
   struct Entry {
     std::string_view code;
-    std::uint8_t key;
+    KeypadKey key;
   };
-  static constexpr std::array<Entry, 7> kKeys = {{{"NumpadEnter", kEnter},
-                                                  {"NumpadAdd", '+'},
-                                                  {"NumpadSubtract", '-'},
-                                                  {"NumpadMultiply", '*'},
-                                                  {"NumpadDivide", '/'},
-                                                  {"NumpadEqual", '='},
-                                                  {"NumpadComma", ','}}};
-  if (ctrl_or_alt) return {kNoCharacter};
+  static constexpr std::array<Entry, 7> kKeys = {{{"NumpadEnter", KeypadKey::kEnter},
+                                                  {"NumpadAdd", KeypadKey::kAdd},
+                                                  {"NumpadSubtract", KeypadKey::kSubtract},
+                                                  {"NumpadMultiply", KeypadKey::kMultiply},
+                                                  {"NumpadDivide", KeypadKey::kDivide},
+                                                  {"NumpadEqual", KeypadKey::kEqual},
+                                                  {"NumpadComma", KeypadKey::kSeparator}}};
+  KeypadKey key = KeypadKey::kDigitOrPoint;
   for (const Entry& entry : kKeys) {
-    if (entry.code == code) return {entry.key};
+    if (entry.code == code) key = entry.key;
   }
-  return {kNoCharacter};
+  return {keypad_key_code(key, ctrl_or_alt)};
 }
 
 // A named key (more than one character long): Enter, Tab, Backspace and Esc
@@ -112,28 +101,27 @@ std::vector<std::uint8_t> named_key_codes(const HostKey& key) {
     std::uint8_t code;
   };
   static constexpr std::array<Entry, 5> kKeys = {
-      {{"Enter", kEnter}, {"Tab", kTab}, {"Backspace", kBackspace}, {"Escape", kEscape}, {"Esc", kEscape}}};
+      {{"Enter", kEnterKey}, {"Tab", kTabKey}, {"Backspace", kBackspaceKey}, {"Escape", kEscapeKey}, {"Esc", kEscapeKey}}};
   for (const Entry& entry : kKeys) {
     if (entry.name != key.key) continue;
-    if (key.alt || (entry.code == kTab && key.shift)) return {kNoCharacter};
+    if (key.alt || (entry.code == kTabKey && key.shift)) return {kNoCharacterKey};
     return {entry.code};
   }
-  return {kNoCharacter};
+  return {kNoCharacterKey};
 }
 
-// Ctrl with a character key: a letter (by the character, or by the physical
-// key where the layout's letter is not Latin) is 1-26, [ \ ] are 27-29,
-// anything else has no code.
+// Ctrl with a character key: by the character, or by the physical key
+// where the layout's character has no code with Ctrl (a letter that is not
+// Latin).
 std::uint8_t control_code(char32_t c, std::string_view code) {
-  if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(c - 'a' + 1);
-  if (c >= 'A' && c <= 'Z') return static_cast<std::uint8_t>(c - 'A' + 1);
+  if (const std::uint8_t by_character = control_key_code(c); by_character != kNoCharacterKey) return by_character;
   if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') {
-    return static_cast<std::uint8_t>(code[3] - 'A' + 1);
+    return control_key_code(static_cast<char32_t>(code[3]));
   }
-  if (c == '[' || code == "BracketLeft") return 27;
-  if (c == '\\' || code == "Backslash") return 28;
-  if (c == ']' || code == "BracketRight") return 29;
-  return kNoCharacter;
+  if (code == "BracketLeft") return control_key_code('[');
+  if (code == "Backslash") return control_key_code('\\');
+  if (code == "BracketRight") return control_key_code(']');
+  return kNoCharacterKey;
 }
 
 }  // namespace
@@ -151,12 +139,12 @@ std::vector<std::uint8_t> host_key_codes(const HostKey& key) {
   if (text.empty()) return {};
 
   if (key.alt || key.ctrl) {
-    if (key.alt) return {kNoCharacter};
+    if (key.alt) return {kNoCharacterKey};
     return {control_code(text.front(), key.code)};
   }
   std::vector<std::uint8_t> codes;
   codes.reserve(text.size());
-  for (char32_t c : text) codes.push_back(code_of_character(key.caps_lock ? swap_case(c) : c));
+  for (char32_t c : text) codes.push_back(character_key_code(key.caps_lock ? swap_case(c) : c));
   return codes;
 }
 

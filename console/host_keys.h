@@ -26,12 +26,12 @@ struct HostKey {
 };
 
 // The key codes of a key press, as a KeySource hands them on (before the
-// program's own lock state is applied): a character as its code page 437
-// code (0 where there is none); Enter 13, Tab 9, Backspace 8, Esc 27, Space
-// 32; Ctrl with a letter 1-26 (Ctrl+[ \ ] 27-29); every key without a
-// character, and Alt or Ctrl with a key that has no code of its own, 0
-// once; the keypad as in cursor mode (digits and point 0, Enter and the
-// operators their characters). The host's Caps Lock is undone, so that the
+// program's own lock state is applied), by the rules of console/key_codes.h:
+// a character as its code page 437 code (0 where there is none); Enter 13,
+// Tab 9, Backspace 8, Esc 27, Space 32; Ctrl with a letter 1-26 (Ctrl+[ \ ]
+// 27-29), by the physical key where the layout's character is not Latin;
+// every key without a character, and Alt or Ctrl with a key that has no
+// code of its own, 0 once; the keypad as in cursor mode. The host's Caps Lock is undone, so that the
 // program's own Caps Lock decides the case of letters. Modifier and lock
 // keys alone, dead keys and keys an input method is composing give nothing.
 // Several codes only for a text of several characters.

@@ -11,8 +11,9 @@
 namespace console {
 
 const char* const kKeyNotationHelp =
-    "  a plain character is that character code as the program reads it: Y is the\n"
-    "  capital the menu wants, y the small letter (Caps Lock is already applied);\n"
+    "  a plain character is that character code as the program reads it, Caps\n"
+    "  Lock already applied (Y is the capital the menu wants, y the small\n"
+    "  letter);\n"
     "  <enter> <esc> <space> <tab> <bs>         13 27 32 9 8\n"
     "  <up> <down> <left> <right> <home> <end>\n"
     "  <pgup> <pgdn> <ins> <del> <f1>..<f12>    0 (keys without a character)\n"

@@ -35,6 +35,19 @@ enum class Ending {
 
 // Where the console is shown and keys are typed: a terminal, a window, a
 // page, or nothing at all in a headless run.
+//
+// How run_program calls it. At each key wait the program comes to, show()
+// with the screen; then one of:
+// - a key listed before the start answers the wait: that show was in the
+//   visible phase, and the next wait's show follows with no wait() between
+//   (one show per listed key; all of them typed ahead answer one wait);
+// - otherwise wait(). A screen with blinking cells, on a display with a
+//   blink clock, is shown in the phase of that clock and waited on until
+//   the next blink edge; at kTime it is shown again in the next phase and
+//   waited on again, until keys come or none can. Any other screen is
+//   shown in the visible phase and waited on without a time.
+// At the end, end() with the screen left and how the program ended (after
+// a hand-over, the next module's last screen where the display showed it).
 class Display {
  public:
   virtual ~Display() = default;
@@ -45,17 +58,17 @@ class Display {
 
   enum class Wake { kKeys, kTime, kEnded };
   // Waits until keys are typed (kKeys: their codes appended to keys as
-  // typed, before the keyboard's lock state), until since_start() reaches
+  // typed, before the keyboard's lock state), until the blink clock reaches
   // `until` when one is given (kTime), or until no key can come any more
   // (kEnded).
   virtual Wake wait(std::vector<std::uint8_t>& keys, std::optional<std::chrono::microseconds> until) = 0;
 
-  // The display's own time since it started, which the blink phases follow.
-  virtual std::chrono::microseconds since_start() const { return {}; }
-  // Whether the program times the blink phases for this display. False for
-  // a display that blinks by itself or shows blinking text steadily: it is
-  // always shown the visible phase and waits without a time.
-  virtual bool blinks_by_phase() const { return true; }
+  // The blink clock: the display's own time since it started, which the
+  // blink phases follow when the program times them. None for a display
+  // that blinks by itself or shows blinking text steadily: it is always
+  // shown the visible phase and waits without a time. Every display says
+  // which it is.
+  virtual std::optional<std::chrono::microseconds> blink_clock() const = 0;
 
   // The program has ended as `ending` says and leaves this screen (the
   // border given back, an error reported; after a hand-over the next
@@ -71,8 +84,9 @@ class Display {
 // again at each blink edge while it waits: true with the keys appended,
 // false when no key can come any more.
 bool show_and_wait(Display& display, const Console& screen, std::vector<std::uint8_t>& keys);
-// The same, also ending when since_start() reaches `until` (when given) or
-// when the display's wait ends early, woken from elsewhere: kTime then.
+// The same, also ending when the blink clock reaches `until` (when given;
+// a display without a clock does not time it) or when the display's wait
+// ends early, woken from elsewhere: kTime then.
 Display::Wake show_and_wait(Display& display, const Console& screen, std::vector<std::uint8_t>& keys,
                             std::optional<std::chrono::microseconds> until);
 

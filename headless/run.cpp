@@ -23,7 +23,7 @@ class NoDisplay : public console::Display {
  public:
   void show(const console::Console&, console::BlinkPhase) override {}
   Wake wait(std::vector<std::uint8_t>&, std::optional<std::chrono::microseconds>) override { return Wake::kEnded; }
-  bool blinks_by_phase() const override { return false; }
+  std::optional<std::chrono::microseconds> blink_clock() const override { return std::nullopt; }
 };
 
 class Control : public WaitControl {

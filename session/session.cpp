@@ -61,8 +61,11 @@ void ModuleSession::hand_over(const std::string& path, const console::HandOverSt
     bool hung_up = false;
     for (;;) {
       std::vector<std::uint8_t> keys;
+      // Keys that did not fit are tried again soon (on a display with a
+      // clock; on another at the next key or output).
       std::optional<std::chrono::microseconds> retry;
-      if (!outbox.empty()) retry = display_->since_start() + std::chrono::microseconds(kRetryWrite);
+      const std::optional<std::chrono::microseconds> now = display_->blink_clock();
+      if (!outbox.empty() && now) retry = *now + std::chrono::microseconds(kRetryWrite);
       if (console::show_and_wait(*display_, screen.console(), keys, retry) == console::Display::Wake::kEnded) {
         display_ended = true;
         break;

@@ -75,6 +75,11 @@ bool ends_with(std::string_view s, std::string_view tail) {
 
 }  // namespace
 
+bool is_linux_console(const char* term) {
+  const std::string_view t = term != nullptr ? term : "";
+  return t == "linux" || t.starts_with("linux-");
+}
+
 ColourEnvironment colour_environment() {
   return {std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("STY"), std::getenv("TMUX")};
 }
@@ -84,7 +89,7 @@ ColourMode colour_mode_from_env(const ColourEnvironment& env) {
   const std::string_view ct = env.colorterm != nullptr ? env.colorterm : "";
   // The Linux console has the right 16 colours and misreads the others on
   // older kernels, whatever COLORTERM a parent left behind.
-  if (t == "linux" || t.starts_with("linux-")) return ColourMode::k16;
+  if (is_linux_console(env.term)) return ColourMode::k16;
   const auto is_set = [](const char* value) { return value != nullptr && *value != '\0'; };
   const bool in_screen = is_set(env.sty) || ((t == "screen" || t.starts_with("screen.")) && !is_set(env.tmux));
   if (in_screen) return ColourMode::k256;

@@ -20,7 +20,13 @@ struct ColourEnvironment {
 // The variables of this process.
 ColourEnvironment colour_environment();
 
-// 16 colours on the Linux console (TERM=linux or linux-*); 256 inside GNU
+// Whether TERM names the Linux console: "linux" or one of its variants
+// ("linux-16color", "linux-m", ...). It shows the 16 basic colours and has
+// no window background to ask about or set (an OSC string it prints as
+// text). Null counts as not.
+bool is_linux_console(const char* term);
+
+// 16 colours on the Linux console (is_linux_console); 256 inside GNU
 // screen (STY set, or TERM screen or screen.* outside tmux), which drops
 // 24-bit colours even when COLORTERM, inherited from the terminal around
 // it, says truecolor; 24-bit when COLORTERM is truecolor or 24bit or TERM

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "console/cp437.h"
+#include "console/key_codes.h"
 
 namespace terminal {
 namespace {
@@ -12,7 +12,7 @@ constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kBel = 0x07;
 constexpr std::uint8_t kCan = 0x18;
 constexpr std::uint8_t kSub = 0x1A;
-constexpr std::uint8_t kNoCharacter = 0;
+constexpr std::uint8_t kNoCharacter = console::kNoCharacterKey;
 
 // ECMA-48 byte classes of a control sequence.
 constexpr bool is_parameter(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
@@ -21,17 +21,6 @@ constexpr bool is_final(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 // A parameter string starting with < = > ? is private: terminals use it in
 // their reports, never for keys.
 constexpr bool is_private_marker(char c) { return c >= 0x3C && c <= 0x3F; }
-
-// Backspace arrives as DEL (127) or BS (8); it is 8 either way.
-std::uint8_t key_of_ascii(char32_t c) { return c == 0x7F ? 8 : static_cast<std::uint8_t>(c); }
-
-// The key code of a typed character: ASCII as is, others their code page
-// 437 glyph, or 0 where there is none.
-std::uint8_t key_of_character(char32_t c) {
-  if (c < 0x80) return key_of_ascii(c);
-  const int glyph = console::cp437_from_unicode(c);
-  return glyph < 0 ? kNoCharacter : static_cast<std::uint8_t>(glyph);
-}
 
 constexpr long kMissing = -1;
 
@@ -78,19 +67,33 @@ constexpr long kKittyKeypadSeparator = 57416;
 constexpr long kKittyFirstModifier = 57441, kKittyLastModifier = 57454;
 constexpr long kPrivateUseFirst = 0xE000, kPrivateUseLast = 0xF8FF;
 
-// The key code of a keypad key in application mode or kitty's numbering,
-// with Num Lock off: operators and Enter keep their characters, digits and
-// the point are cursor and editing keys.
-std::uint8_t key_of_keypad(long kitty_code) {
+// A keypad key in kitty's numbering.
+console::KeypadKey keypad_key_of_kitty(long kitty_code) {
   switch (kitty_code) {
-    case kKittyKeypadDivide: return '/';
-    case kKittyKeypadMultiply: return '*';
-    case kKittyKeypadSubtract: return '-';
-    case kKittyKeypadAdd: return '+';
-    case kKittyKeypadEnter: return 13;
-    case kKittyKeypadEqual: return '=';
-    case kKittyKeypadSeparator: return ',';
-    default: return kNoCharacter;  // the digits and the point: cursor and editing keys
+    case kKittyKeypadDivide: return console::KeypadKey::kDivide;
+    case kKittyKeypadMultiply: return console::KeypadKey::kMultiply;
+    case kKittyKeypadSubtract: return console::KeypadKey::kSubtract;
+    case kKittyKeypadAdd: return console::KeypadKey::kAdd;
+    case kKittyKeypadEnter: return console::KeypadKey::kEnter;
+    case kKittyKeypadEqual: return console::KeypadKey::kEqual;
+    case kKittyKeypadSeparator: return console::KeypadKey::kSeparator;
+    default: return console::KeypadKey::kDigitOrPoint;
+  }
+}
+
+// A keypad key in application mode: ESC O and this final byte.
+console::KeypadKey keypad_key_of_ss3(std::uint8_t final_byte) {
+  switch (final_byte) {
+    case 'M': return console::KeypadKey::kEnter;
+    case 'I': return console::KeypadKey::kTab;
+    case ' ': return console::KeypadKey::kSpace;
+    case 'j': return console::KeypadKey::kMultiply;
+    case 'k': return console::KeypadKey::kAdd;
+    case 'l': return console::KeypadKey::kSeparator;
+    case 'm': return console::KeypadKey::kSubtract;
+    case 'o': return console::KeypadKey::kDivide;
+    case 'X': return console::KeypadKey::kEqual;
+    default: return console::KeypadKey::kDigitOrPoint;  // and arrows, Home, End, F1-F4: no character either
   }
 }
 
@@ -114,7 +117,7 @@ void append_unicode_key(long code, long shifted, long mods, long event, long tex
     return;
   }
   if (code >= kKittyKeypad0 && code <= kKittyKeypadSeparator) {
-    keys.push_back((held & kCtrl) != 0 ? kNoCharacter : key_of_keypad(code));
+    keys.push_back(console::keypad_key_code(keypad_key_of_kitty(code), (held & kCtrl) != 0));
     return;
   }
   if (code >= kPrivateUseFirst && code <= kPrivateUseLast) {  // function, media and other keys
@@ -122,9 +125,7 @@ void append_unicode_key(long code, long shifted, long mods, long event, long tex
     return;
   }
   if ((held & kCtrl) != 0) {
-    if (code >= 'a' && code <= 'z') keys.push_back(static_cast<std::uint8_t>(code - 'a' + 1));
-    else if (code >= 'A' && code <= 'Z') keys.push_back(static_cast<std::uint8_t>(code - 'A' + 1));
-    else keys.push_back(kNoCharacter);
+    keys.push_back(console::control_key_code(static_cast<char32_t>(code)));
     return;
   }
   switch (code) {
@@ -132,7 +133,7 @@ void append_unicode_key(long code, long shifted, long mods, long event, long tex
     case 8:
     case 13:
     case 27:
-    case 127: keys.push_back(key_of_ascii(static_cast<char32_t>(code))); return;
+    case 127: keys.push_back(console::character_key_code(static_cast<char32_t>(code))); return;
     default: break;
   }
   long c = code;
@@ -146,7 +147,7 @@ void append_unicode_key(long code, long shifted, long mods, long event, long tex
     keys.push_back(kNoCharacter);
     return;
   }
-  keys.push_back(key_of_character(static_cast<char32_t>(c)));
+  keys.push_back(console::character_key_code(static_cast<char32_t>(c)));
 }
 
 void reply(std::vector<TerminalReply>* replies, TerminalReply::Kind kind, std::string text, int row = 0, int column = 0) {
@@ -258,7 +259,7 @@ void KeyDecoder::utf8(std::uint8_t byte, Output& out) {
     next_low_ = 0x80;
     next_high_ = 0xBF;
     if (--utf8_remaining_ == 0) {
-      out.keys.push_back(utf8_alt_ ? kNoCharacter : key_of_character(code_point_));
+      out.keys.push_back(utf8_alt_ ? kNoCharacter : console::character_key_code(code_point_));
       state_ = State::kGround;
     }
   } else {
@@ -273,7 +274,7 @@ void KeyDecoder::ground(std::uint8_t byte, Output& out) {
   if (byte == kEsc) {
     state_ = State::kEscape;
   } else if (byte < 0x80) {
-    out.keys.push_back(key_of_ascii(byte));
+    out.keys.push_back(console::character_key_code(byte));
   } else if (byte >= 0xC2 && byte <= 0xF4) {
     start_utf8(byte, false);
   }
@@ -451,24 +452,8 @@ void KeyDecoder::finish_ss3(std::uint8_t final_byte, Output& out) {
   if (overflow) return;
   const long mods = params.empty() ? kMissing : param(params, params.size() - 1);
   const long held = mods == kMissing || mods < 1 ? 0 : (mods - 1) & 0x3F;
-  if ((held & ~kShift) != 0) {
-    out.keys.push_back(kNoCharacter);
-    return;
-  }
-  std::uint8_t key = kNoCharacter;
-  switch (final_byte) {
-    case 'M': key = 13; break;   // keypad Enter
-    case 'I': key = 9; break;    // keypad Tab
-    case ' ': key = ' '; break;  // keypad space
-    case 'j': key = '*'; break;
-    case 'k': key = '+'; break;
-    case 'l': key = ','; break;
-    case 'm': key = '-'; break;
-    case 'o': key = '/'; break;
-    case 'X': key = '='; break;
-    default: break;  // arrows, Home, End, F1-F4, keypad digits and point
-  }
-  out.keys.push_back(key);
+  // Any modifier but Shift leaves the key without a character.
+  out.keys.push_back(console::keypad_key_code(keypad_key_of_ss3(final_byte), (held & ~kShift) != 0));
 }
 
 void KeyDecoder::finish_string(Output& out) {

@@ -51,9 +51,11 @@ struct TerminalReply {
 // reads a clock; the caller says when kEscapeTimeout has passed by calling
 // flush(). Never throws; bytes it cannot make sense of are dropped.
 //
-// Key codes (0-255):
+// Key codes (0-255), by the rules of console/key_codes.h, which a window's
+// and a page's key presses follow too:
 // - printable ASCII and control bytes as they come (Ctrl+letter 1-26,
-//   Tab 9, Enter 13, Ctrl+J 10), except DEL 127 and BS 8, both Backspace: 8;
+//   Ctrl+[ \ ] 27-29, Tab 9, Enter 13, Ctrl+J 10), except DEL 127 and BS 8,
+//   both Backspace: 8;
 // - a lone ESC: 27 (at the timeout, or when the next byte is another ESC);
 // - every key without a character, 0, once per key, however many bytes the
 //   terminal sends for it: CSI and SS3 sequences, Alt+key (ESC followed by a
@@ -64,10 +66,10 @@ struct TerminalReply {
 // - a UTF-8 character: its code page 437 code where it has one, else 0;
 // - keys in the CSI u form (kitty, xterm's modifyOtherKeys, also
 //   CSI 27 ; mods ; key ~): the character for a plain or Shift+ key,
-//   1-26 for Ctrl+letter, 0 for other Ctrl, Alt, Super, Hyper or Meta
-//   combinations; Enter 13, Tab 9, Backspace 8, Esc 27 (Shift+Tab 0); the
-//   keypad as above; modifier and lock keys pressed alone and key releases
-//   give nothing.
+//   1-26 for Ctrl+letter, 27-29 for Ctrl+[ \ ], 0 for other Ctrl, Alt,
+//   Super, Hyper or Meta combinations; Enter 13, Tab 9, Backspace 8,
+//   Esc 27 (Shift+Tab 0); the keypad as above; modifier and lock keys
+//   pressed alone and key releases give nothing.
 // Bracketed-paste markers (CSI 200~, CSI 201~) give nothing; the pasted
 // text between them is decoded as typed keys.
 class KeyDecoder {

@@ -70,6 +70,7 @@ Renderer::Renderer(ColourMode colours, BlinkMode blink) : colours_(colours), bli
     const auto attribute = static_cast<std::uint8_t>(a);
     const auto steady = static_cast<std::uint8_t>(a & 0x7F);
     const int bg = console::background_of(attribute);
+    shown_steady_[static_cast<std::size_t>(a)] = steady;
     switch (blink_) {
       case BlinkMode::kTerminal:
         shown_visible_[static_cast<std::size_t>(a)] = attribute;
@@ -104,7 +105,17 @@ void Renderer::set_osc11(bool wanted) {
   if (!wanted) osc11_sent_ = -1;
 }
 
-void Renderer::set_original_background(std::string_view colour) { original_background_ = colour; }
+void Renderer::set_original_background(std::string_view colour, bool already_changed) {
+  original_background_ = colour;
+  if (already_changed) osc11_changed_ = true;
+}
+
+std::string Renderer::background_restore() {
+  if (!osc11_changed_) return "";
+  osc11_changed_ = false;
+  if (original_background_.empty()) return "\x1b]111\x1b\\";
+  return "\x1b]11;" + original_background_ + "\x1b\\";
+}
 
 void Renderer::set_background_colour_erase(bool erase_fills_background) {
   if (erase_ == erase_fills_background) return;
@@ -133,6 +144,15 @@ Renderer::Key Renderer::key_of(console::Cell cell, const std::array<std::uint8_t
 }
 
 const std::string& Renderer::frame(const console::Console& console, bool blink_visible) {
+  return frame_with(console, blink_visible ? shown_visible_ : shown_hidden_);
+}
+
+const std::string& Renderer::steady_frame(const console::Console& console) {
+  return frame_with(console, shown_steady_);
+}
+
+const std::string& Renderer::frame_with(const console::Console& console,
+                                        const std::array<std::uint8_t, 256>& attributes) {
   out_.clear();
   out_.append(kSyncBegin);
   const std::size_t start = out_.size();
@@ -158,7 +178,6 @@ const std::string& Renderer::frame(const console::Console& console, bool blink_v
   }
   if (rows_ > 0 && columns_ > 0 && border_painted_ != border) paint_border(border);
 
-  const auto& attributes = blink_visible ? shown_visible_ : shown_hidden_;
   const int visible_rows = rows_ > 0 ? std::min(rows_, kRows) : kRows;
   visible_columns_ = columns_ > 0 ? std::min(columns_, kColumns) : kColumns;
   const console::Cells& cells = console.cells();
@@ -511,14 +530,7 @@ std::string Renderer::leave(const console::Console& console) {
     }
     if (rows_ > kRows) text.append("\x1b[" + std::to_string(kRows + 1) + ";1H\x1b[J");
   }
-  if (osc11_changed_) {
-    if (original_background_.empty()) {
-      text.append("\x1b]111\x1b\\");
-    } else {
-      text.append("\x1b]11;" + original_background_ + "\x1b\\");
-    }
-    osc11_changed_ = false;
-  }
+  text.append(background_restore());
   const console::Position cursor = console.cursor();
   text.append("\x1b[" + std::to_string(cursor.row) + ';' + std::to_string(cursor.column) + "H\x1b[?25h");
   invalidate();

@@ -36,8 +36,14 @@ class Renderer {
   void set_osc11(bool wanted);
   // The default background to put back on leaving (the terminal's answer to
   // an OSC 11 query, e.g. "rgb:1e1e/1e1e/1e1e"). Without it, leave() resets
-  // the default background with OSC 111.
-  void set_original_background(std::string_view colour);
+  // the default background with OSC 111. already_changed: the program that
+  // handed the terminal over had set the background, so it is given back
+  // even if this renderer never sets it.
+  void set_original_background(std::string_view colour, bool already_changed = false);
+  // The bytes that give the terminal its own default background back (the
+  // one home of that restore): empty while nothing changed it; after them
+  // it counts as given back. leave() writes them.
+  std::string background_restore();
   // Whether erasing (EL, ECH, ED) fills with the current background colour.
   // On by default, as on xterm-like terminals and the Linux console; off
   // makes every blank a written space.
@@ -48,6 +54,10 @@ class Renderer {
   // changed; otherwise one frame wrapped in CSI ?2026h ... CSI ?2026l.
   // The returned buffer is reused: it is valid until the next call.
   const std::string& frame(const console::Console& console, bool blink_visible = true);
+  // The same for the frame a display leaves the terminal with (at its end,
+  // before a hand-over): blinking text shown steadily in every blink mode,
+  // so that nothing the terminal blinks itself (SGR 5) is left behind.
+  const std::string& steady_frame(const console::Console& console);
 
   // Forget what the terminal shows: the next frame repaints every cell and
   // the border area, sets every attribute afresh and hides the cursor again.
@@ -112,6 +122,8 @@ class Renderer {
   void write_horizontal_move(Horizontal how, int column, const Key* row_keys);
   int fill_cost(const Key* row_keys, int from, int to) const;
   void set_pen(int fg, int bg, bool blink);
+  // A frame with cells' attributes shown as this table has them.
+  const std::string& frame_with(const console::Console& console, const std::array<std::uint8_t, 256>& attributes);
   void set_pen_for(Key key);
   bool pen_draws(Key key) const;
   void put_glyph(Key key, int column);
@@ -136,9 +148,11 @@ class Renderer {
   bool osc11_changed_ = false;  // the default background needs putting back
   int visible_columns_ = console::kColumns;
   bool cursor_hidden_ = false;
-  // Resolved attribute bytes for the visible and the hidden blink phase.
+  // Resolved attribute bytes for the visible and the hidden blink phase,
+  // and for a steady picture.
   std::array<std::uint8_t, 256> shown_visible_{};
   std::array<std::uint8_t, 256> shown_hidden_{};
+  std::array<std::uint8_t, 256> shown_steady_{};
 
   // This frame's keys, the last row with a change, and the first cell of the
   // screen's blank end that one ED can make.

@@ -12,13 +12,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "terminal/colours.h"
 #include "terminal/signals.h"
 
 namespace terminal {
 
 namespace {
-
-bool is_linux_console(const char* term) { return term != nullptr && std::strcmp(term, "linux") == 0; }
 
 bool is_hex_run(std::string_view text, std::size_t min, std::size_t max) {
   return text.size() >= min && text.size() <= max &&
@@ -51,7 +50,7 @@ bool is_background_colour(std::string_view reply) {
 }
 
 std::string closing_bytes(Renderer& renderer, const console::Console& console) {
-  std::string bytes = renderer.frame(console, true);
+  std::string bytes = renderer.steady_frame(console);
   bytes += renderer.leave(console);
   bytes += kLeaveModes;
   return bytes;
@@ -96,7 +95,7 @@ std::unique_ptr<Terminal> Terminal::resume(const TerminalOptions& options, const
     error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
     return nullptr;
   }
-  terminal->take_background(handed.original_background);
+  terminal->take_background(handed.original_background, true);
   terminal->enter();
   terminal->display_cursor_ = handed.console.cursor();
   terminal->decoder_.expect_cursor_report(handed.cursor_report_outstanding);
@@ -185,17 +184,11 @@ void Terminal::query_start_state() {
   prepare_restore();
 }
 
-void Terminal::take_background(std::string_view reply) {
+void Terminal::take_background(std::string_view reply, bool handed_over) {
   if (!osc_colours_ || !is_background_colour(reply)) return;
   original_background_ = reply;
-  renderer_.set_original_background(original_background_);
+  renderer_.set_original_background(original_background_, handed_over);
   renderer_.set_osc11(true);
-}
-
-std::string Terminal::background_restore() const {
-  // Nothing was set where the terminal did not answer.
-  if (original_background_.empty()) return "";
-  return "\x1b]11;" + original_background_ + "\x1b\\";
 }
 
 
@@ -240,8 +233,8 @@ void Terminal::append_closing_bytes(Renderer& renderer, std::string& bytes) cons
     return;
   }
   // Nothing of the console is shown (not yet, or the terminal is too
-  // small): only the background needs giving back.
-  bytes += background_restore();
+  // small): only the background needs giving back, if it was changed.
+  bytes += renderer.background_restore();
   renderer.invalidate();
   bytes += kLeaveModes;
 }
@@ -265,8 +258,14 @@ std::chrono::microseconds Terminal::since_start() const {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_);
 }
 
-void Terminal::draw_frame(bool blink_visible) {
-  const std::string& frame = renderer_.frame(*console_, blink_visible);
+std::optional<std::chrono::microseconds> Terminal::blink_clock() const {
+  if (options_.blink != BlinkMode::kSelf) return std::nullopt;
+  return since_start();
+}
+
+void Terminal::draw_frame(bool blink_visible) { write_frame(renderer_.frame(*console_, blink_visible)); }
+
+void Terminal::write_frame(const std::string& frame) {
   if (!frame.empty()) {
     prepare_restore_from_scratch();
     write_out(frame);
@@ -390,7 +389,7 @@ void Terminal::finish_held_key() {
 host::HandOverRecord Terminal::prepare_hand_over() {
   finish_held_key();
   // The next module takes the picture over steady.
-  if (console_ != nullptr && size_fits()) draw_frame(true);
+  if (console_ != nullptr && size_fits()) write_frame(renderer_.steady_frame(*console_));
   host::HandOverRecord handed;
   handed.queued_keys = decoded_;
   handed.original_settings = original_;

@@ -74,9 +74,8 @@ class Terminal : public console::Display, public host::HandOverSource {
   // again after a resize or a stop, until the next show.
   void show(const console::Console& screen, console::BlinkPhase phase) override;
   Wake wait(std::vector<std::uint8_t>& keys, std::optional<std::chrono::microseconds> until) override;
-  std::chrono::microseconds since_start() const override;
   // Only when the program draws the blink itself.
-  bool blinks_by_phase() const override { return options_.blink == BlinkMode::kSelf; }
+  std::optional<std::chrono::microseconds> blink_clock() const override;
   // Restores the terminal with the screen the program leaves.
   void end(const console::Console& screen, console::Ending ending) override;
 
@@ -89,6 +88,8 @@ class Terminal : public console::Display, public host::HandOverSource {
   // modes and settings as they were before the take-over. Nothing if the
   // take-over never happened.
   void restore();
+  // The terminal's time since it was opened.
+  std::chrono::microseconds since_start() const;
 
   void enter();
   void query_start_state();
@@ -97,8 +98,9 @@ class Terminal : public console::Display, public host::HandOverSource {
   // the terminal is gone.
   bool read_input_before(std::chrono::steady_clock::time_point deadline, std::vector<TerminalReply>* replies);
   // Takes the background colour the terminal reported, if it is one; only
-  // then is the window background set, and given back at the end.
-  void take_background(std::string_view reply);
+  // then is the window background set, and given back at the end (also when
+  // only the program before a hand-over set it: handed_over).
+  void take_background(std::string_view reply, bool handed_over = false);
   void update_size();
   bool size_fits() const;
   void write_out(const std::string& bytes);
@@ -111,6 +113,8 @@ class Terminal : public console::Display, public host::HandOverSource {
   void draw();
   // Draws the changes to the screen in this blink phase.
   void draw_frame(bool blink_visible);
+  // Writes a frame of the renderer's, the restore ready for a cut write.
+  void write_frame(const std::string& frame);
   // Appends the bytes from what `renderer` knows the terminal shows to how
   // the program leaves it (see restore()); `renderer` then knows nothing.
   void append_closing_bytes(Renderer& renderer, std::string& bytes) const;
@@ -119,8 +123,6 @@ class Terminal : public console::Display, public host::HandOverSource {
   // cut) from a picture not known, by drawing it all again.
   void prepare_restore();
   void prepare_restore_from_scratch();
-  // The control that gives the terminal its background back.
-  std::string background_restore() const;
 
   TerminalOptions options_;
   int input_;

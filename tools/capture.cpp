@@ -1,5 +1,7 @@
 // drevakosh-capture: runs the program headless and writes its screen at a
 // chosen key wait as a picture, as text or as a terminal colour stream.
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,5 +11,6 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return tools::run_capture_tool(args, script::run, std::cout, std::cerr);
+  const tools::Terminals terminals{::isatty(STDOUT_FILENO) == 1, ::isatty(STDERR_FILENO) == 1};
+  return tools::run_capture_tool(args, script::run, std::cout, std::cerr, terminals);
 }

@@ -1,5 +1,6 @@
 #include "tools/capture_main.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -27,23 +28,23 @@ using headless::WaitScreen;
 
 namespace {
 
-// A failure that ends the tool with this status and one line on stderr.
+// A failure while running: the tool ends with command_line::kFailureStatus
+// and one line on stderr.
 struct Failure {
-  int status;
   std::string message;
 };
 
 void write_file(const std::string& path, const std::string& bytes, std::ostream& out_stream) {
   if (path == "-") {
     out_stream << bytes << std::flush;
-    if (!out_stream) throw Failure{2, "cannot write to standard output"};
+    if (!out_stream) throw Failure{"cannot write to standard output"};
     return;
   }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw Failure{2, "cannot write " + path + ": " + std::strerror(errno)};
+  if (!out) throw Failure{"cannot write " + path + ": " + std::strerror(errno)};
   out << bytes;
   out.close();
-  if (!out) throw Failure{2, "cannot write " + path + ": " + std::strerror(errno)};
+  if (!out) throw Failure{"cannot write " + path + ": " + std::strerror(errno)};
 }
 
 void write_capture(const std::string& path, const console::Console& screen, const CaptureOptions& options,
@@ -53,7 +54,7 @@ void write_capture(const std::string& path, const console::Console& screen, cons
       try {
         write_file(path, png::encode_png(raster::render_screen(screen, options.blink, font)), out);
       } catch (const png::PngError& e) {
-        throw Failure{2, e.what()};
+        throw Failure{e.what()};
       }
       return;
     case CaptureFormat::kText:
@@ -66,31 +67,68 @@ void write_capture(const std::string& path, const console::Console& screen, cons
     case CaptureFormat::kCast:
       break;
   }
-  throw Failure{2, "a recording is not a picture of one screen"};
+  throw command_line::UsageError("a recording is not a picture of one screen");
 }
+
+// How far a recording has come, as whole percents on one line of a
+// terminal, written again only when the figure changes and cleared at the
+// end. Nothing where the line is no terminal.
+class ProgressLine {
+ public:
+  ProgressLine(std::ostream& err, bool is_terminal, microseconds length)
+      : err_(err), shown_(is_terminal), length_(length) {}
+  ~ProgressLine() {
+    if (shown_ && percent_ >= 0) err_ << "\r\x1b[K" << std::flush;
+  }
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  void operator()(microseconds drawn) {
+    if (!shown_ || length_.count() <= 0) return;
+    const int percent = static_cast<int>(std::min<std::int64_t>(100, drawn.count() * 100 / length_.count()));
+    if (percent == percent_) return;
+    percent_ = percent;
+    err_ << '\r' << kToolName << ": recording " << length_.count() / 1'000'000 << " s, " << percent << " %"
+         << std::flush;
+  }
+
+ private:
+  std::ostream& err_;
+  bool shown_;
+  microseconds length_;
+  int percent_ = -1;
+};
 
 // The whole run as an animated GIF or an asciicast, each screen shown for
 // the pause.
-int record(const CaptureOptions& options, const Script& script, const raster::Glyphs& font, std::ostream& out) {
+int record(const CaptureOptions& options, const Script& script, const raster::Glyphs& font, std::ostream& out,
+           std::ostream& err, bool err_is_terminal) {
   RunSettings settings;
   settings.keys = options.keys;
   settings.ticks = options.ticks;
   settings.keep_wait = [](int) { return true; };
   const auto pause = std::chrono::microseconds(static_cast<std::int64_t>(options.pause_seconds * 1e6 + 0.5));
   const Timeline timeline = make_timeline(run_headless(script, settings), pause);
-  if (options.format == CaptureFormat::kCast) {
-    write_file(options.output, encode_cast(timeline), out);
-    return 0;
-  }
+  std::string file;
   try {
-    write_file(options.output, encode_gif(timeline, font), out);
+    ProgressLine progress(err, err_is_terminal, timeline.length);
+    const Progress tell = [&progress](microseconds drawn) { progress(drawn); };
+    file = options.format == CaptureFormat::kCast ? encode_cast(timeline, tell) : encode_gif(timeline, font, tell);
   } catch (const GifError& e) {
-    throw Failure{2, e.what()};
+    throw Failure{e.what()};
   }
+  write_file(options.output, file, out);
   return 0;
 }
 
-int run(const CaptureOptions& options, const Script& script, std::ostream& out) {
+int run(const CaptureOptions& options, const Script& script, std::ostream& out, std::ostream& err,
+        Terminals terminals) {
+  const bool binary = options.format == CaptureFormat::kPng || options.format == CaptureFormat::kGif;
+  if (binary && options.output == "-" && terminals.out && options.wait != WaitChoice::kAll) {
+    throw command_line::UsageError(std::string("will not write ") +
+                                   (options.format == CaptureFormat::kPng ? "a PNG picture" : "a GIF") +
+                                   " to a terminal: give -o FILE, or send standard output to a file or a pipe");
+  }
   // The built-in font, or the one --font names.
   raster::Glyphs font = raster::kFont;
   const bool drawn = options.format == CaptureFormat::kPng || options.format == CaptureFormat::kGif;
@@ -98,19 +136,20 @@ int run(const CaptureOptions& options, const Script& script, std::ostream& out) 
     try {
       font = load_psf_font(options.font_path).glyphs;
     } catch (const FontError& e) {
-      throw Failure{2, e.what()};
+      throw Failure{e.what()};
     }
   }
-  if (is_recording(options.format)) return record(options, script, font, out);
+  if (is_recording(options.format)) return record(options, script, font, out, err, terminals.err);
 
   std::filesystem::path folder;
   if (options.wait == WaitChoice::kAll) {
-    if (options.output == "-") throw Failure{2, "--wait all writes a folder of files; give a folder to -o"};
+    if (options.output == "-") throw command_line::UsageError("--wait all writes a folder of files; give a folder to -o");
     folder = options.output;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error || !std::filesystem::is_directory(folder)) {
-      throw Failure{2, "cannot make the folder " + options.output + (error ? ": " + error.message() : ": not a folder")};
+      throw Failure{"cannot make the folder " + options.output +
+                    (error ? ": " + error.message() : ": not a folder")};
     }
   }
 
@@ -132,9 +171,9 @@ int run(const CaptureOptions& options, const Script& script, std::ostream& out) 
   switch (options.wait) {
     case WaitChoice::kNumber:
       if (result.waits.empty()) {
-        throw Failure{1, "wait " + std::to_string(options.wait_number) + " never came: the run stopped at wait " +
-                             std::to_string(result.waits_reached) +
-                             (result.ending == Ending::kInputEnded ? " when the keys ran out" : ", where the program ended")};
+        throw Failure{"wait " + std::to_string(options.wait_number) + " never came: the run stopped at wait " +
+                      std::to_string(result.waits_reached) +
+                      (result.ending == Ending::kInputEnded ? " when the keys ran out" : ", where the program ended")};
       }
       write_capture(options.output, result.waits.front().screen, options, font, out);
       break;
@@ -153,7 +192,8 @@ int run(const CaptureOptions& options, const Script& script, std::ostream& out) 
 
 }  // namespace
 
-int run_capture_tool(std::span<const std::string> args, const Script& script, std::ostream& out, std::ostream& err) {
+int run_capture_tool(std::span<const std::string> args, const Script& script, std::ostream& out, std::ostream& err,
+                     Terminals terminals) {
   try {
     const CaptureOptions options = parse_capture_options(args);
     if (options.help) {
@@ -164,13 +204,13 @@ int run_capture_tool(std::span<const std::string> args, const Script& script, st
       out << kToolName << ' ' << drevakosh::kVersion << '\n';
       return 0;
     }
-    return run(options, script, out);
+    return run(options, script, out, err, terminals);
   } catch (const command_line::UsageError& e) {
-    err << kToolName << ": " << e.what() << '\n';
-    return 2;
+    err << command_line::usage_error_line(kToolName, e);
+    return command_line::kUsageStatus;
   } catch (const Failure& f) {
     err << kToolName << ": " << f.message << '\n';
-    return f.status;
+    return command_line::kFailureStatus;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "tools/capture_options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 
@@ -12,27 +13,42 @@ namespace tools {
 
 namespace {
 
-bool ends_with(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
 // The largest number --wait and a fraction of --time take.
 constexpr std::uint64_t kLargestNumber = 999'999'999;
 
+// The file name extensions of the formats; the first of each is the one the
+// tool gives its own files.
+struct Extension {
+  std::string_view name;
+  CaptureFormat format;
+};
+constexpr Extension kExtensions[] = {
+    {".png", CaptureFormat::kPng},   {".txt", CaptureFormat::kText}, {".ans", CaptureFormat::kAnsi},
+    {".ansi", CaptureFormat::kAnsi}, {".gif", CaptureFormat::kGif},  {".cast", CaptureFormat::kCast},
+};
+
 const char* extension(CaptureFormat format) {
-  switch (format) {
-    case CaptureFormat::kPng:
-      return ".png";
-    case CaptureFormat::kText:
-      return ".txt";
-    case CaptureFormat::kAnsi:
-      return ".ans";
-    case CaptureFormat::kGif:
-      return ".gif";
-    case CaptureFormat::kCast:
-      return ".cast";
+  for (const Extension& e : kExtensions) {
+    if (e.format == format) return e.name.data();
   }
   return ".png";
+}
+
+// The format a path's extension names, in any case; PNG for a name without
+// one (and for standard output); a usage error for an extension that names
+// none.
+CaptureFormat format_of_path(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = path.find_last_of('.');
+  if (path == "-" || dot == std::string::npos || dot <= name_start) return CaptureFormat::kPng;
+  std::string ext = path.substr(dot);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const Extension& e : kExtensions) {
+    if (e.name == ext) return e.format;
+  }
+  throw command_line::UsageError("cannot tell a format from the extension of '" + path +
+                                 "': name the file .png, .txt, .ans, .gif or .cast, or give --format");
 }
 
 }  // namespace
@@ -78,18 +94,9 @@ CaptureOptions parse_capture_options(std::span<const std::string> args) {
   bool pause_given = false;
   bool blink_given = false;
 
-  command_line::Arguments arguments(args, " (see --help)");
+  command_line::Arguments arguments(args);
   while (arguments.next()) {
     const std::string& name = arguments.is_option() ? arguments.name() : std::string();
-    if (name == "--help" || name == "-h") {
-      options.help = true;
-      return options;
-    }
-    if (name == "--version") {
-      options.version = true;
-      return options;
-    }
-
     if (name == "--keys") {
       try {
         options.keys = console::parse_keys(arguments.value());
@@ -142,18 +149,11 @@ CaptureOptions parse_capture_options(std::span<const std::string> args) {
       arguments.reject();
     }
   }
-  if (!output_given) throw command_line::UsageError("missing -o PATH: say where to write the capture (see --help)");
-  if (!format_given && options.wait != WaitChoice::kAll) {
-    if (ends_with(options.output, ".txt")) {
-      options.format = CaptureFormat::kText;
-    } else if (ends_with(options.output, ".ans") || ends_with(options.output, ".ansi")) {
-      options.format = CaptureFormat::kAnsi;
-    } else if (ends_with(options.output, ".gif")) {
-      options.format = CaptureFormat::kGif;
-    } else if (ends_with(options.output, ".cast")) {
-      options.format = CaptureFormat::kCast;
-    }
-  }
+  options.help = arguments.help();
+  options.version = arguments.version();
+  if (options.help || options.version) return options;
+  if (!output_given) throw command_line::UsageError("missing -o PATH: say where to write the capture");
+  if (!format_given && options.wait != WaitChoice::kAll) options.format = format_of_path(options.output);
   if (is_recording(options.format)) {
     if (wait_given) throw command_line::UsageError("--wait does not go with a recording (gif, cast): it holds the whole run");
     if (blink_given) throw command_line::UsageError("--blink-phase does not go with a recording (gif, cast): it blinks in time");
@@ -196,8 +196,10 @@ std::string capture_help() {
              "                       whole run as an animated picture; cast: the whole\n"
              "                       run as the terminal program writes it, in 24-bit\n"
              "                       colour, an asciicast version 2 recording (default:\n"
-             "                       from the extension of PATH, .txt text, .ans ANSI,\n"
-             "                       .gif GIF, .cast asciicast, else png)\n"
+             "                       from the extension of PATH in any case, .png,\n"
+             "                       .txt, .ans, .gif or .cast; png without one; any\n"
+             "                       other is refused; png and gif are never written\n"
+             "                       to a terminal)\n"
              "  --pause SECONDS      gif and cast: how long each screen stays before\n"
              "                       the next key (default 2); blinking text changes\n"
              "                       every 16/70 s meanwhile\n"
@@ -218,7 +220,7 @@ std::string capture_help() {
          "Examples:\n"
          "  drevakosh-capture --wait 1 -o title.png\n"
          "  drevakosh-capture --keys '<enter><enter>' --wait 3 -o menu.png\n"
-         "  drevakosh-capture --keys '  T' --wait 4 --blink-phase hidden -o colour.png\n"
+         "  drevakosh-capture --keys '  T' --wait 4 --blink-phase hidden -o test.png\n"
          "  drevakosh-capture --keys '  Y' --time 21:30:00 --wait all -o frames/\n"
          "  drevakosh-capture --keys '  N' --format text -o handover.txt\n"
          "  drevakosh-capture --keys '<space><space>C' --wait 4 --format ansi -o -\n"
@@ -228,9 +230,9 @@ std::string capture_help() {
          "Without the game module file the hand-over ends in the error report\n"
          "\"Error 53 at pgm-ctr: 10566\", as the program shows it.\n"
          "\n"
-         "Exit status: 0 written; 1 the run never came to the wait asked for;\n"
-         "2 a bad command line, a font that is missing or is no 8x16 PSF font, or a\n"
-         "file that cannot be written.\n";
+         "Exit status: 0 written; 1 the run never came to the wait asked for, the\n"
+         "font cannot be read or is no 8x16 PSF font, or a file cannot be written;\n"
+         "2 a bad command line.\n";
 }
 
 }  // namespace tools

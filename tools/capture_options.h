@@ -46,9 +46,10 @@ struct CaptureOptions {
 };
 
 // Reads the arguments (without the program name); a bad one throws
-// command_line::UsageError. --format, when not
-// given, follows the extension of -o: .txt text, .ans or .ansi ANSI, .gif
-// GIF, .cast asciicast, else PNG.
+// command_line::UsageError. --format, when not given, follows the extension
+// of -o in any case: .png PNG, .txt text, .ans or .ansi ANSI, .gif GIF,
+// .cast asciicast; PNG for a name without one and for standard output; any
+// other extension is a usage error.
 CaptureOptions parse_capture_options(std::span<const std::string> args);
 
 // "HH:MM:SS.ss", "HH:MM:SS" or "HH:MM" as seconds since midnight.

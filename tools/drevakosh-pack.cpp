@@ -97,11 +97,7 @@ Options parse_options(std::span<const std::string> args) {
       continue;
     }
     const std::string& arg = arguments.name();
-    if (arg == "-h" || arg == "--help") {
-      options.help = true;
-    } else if (arg == "--version") {
-      options.version_wanted = true;
-    } else if (arg == "-o" || arg == "--output") {
+    if (arg == "-o" || arg == "--output") {
       options.output = arguments.value();
     } else if (arg == "--signature") {
       const std::string text = arguments.value();
@@ -125,6 +121,8 @@ Options parse_options(std::span<const std::string> args) {
       arguments.reject();
     }
   }
+  options.help = arguments.help();
+  options.version_wanted = arguments.version();
   if (options.help || options.version_wanted) return options;
   if (files.empty()) throw command_line::UsageError("no EXECUTABLE given");
   if (files.size() > 2) throw command_line::UsageError("too many files: '" + files[2] + "' (EXECUTABLE [DATA] only)");
@@ -231,10 +229,10 @@ int main(int argc, char** argv) {
     }
     return run(options);
   } catch (const command_line::UsageError& error) {
-    std::cerr << "drevakosh-pack: " << error.what() << "\nTry 'drevakosh-pack --help'.\n";
-    return 2;
+    std::cerr << command_line::usage_error_line("drevakosh-pack", error);
+    return command_line::kUsageStatus;
   } catch (const InputError& error) {
     std::cerr << "drevakosh-pack: " << error.message << "\n";
-    return 1;
+    return command_line::kFailureStatus;
   }
 }

@@ -141,13 +141,15 @@ std::string help_section(std::string_view help, std::string_view heading) {
   }
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   if (lines.empty()) return {};
-  std::string out = ".RS\n.nf\n";
+  // At the page's own indent: the help's lines, short enough for a terminal
+  // of 80 columns there, stay so in the page.
+  std::string out = ".nf\n";
   for (std::string_view line : lines) {
     if (line.starts_with("  ")) line.remove_prefix(2);
     out += troff_text(line);
     out += '\n';
   }
-  out += ".fi\n.RE\n";
+  out += ".fi\n";
   return out;
 }
 

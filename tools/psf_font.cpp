@@ -30,13 +30,16 @@ std::string hex(char32_t c) {
   return buffer;
 }
 
+// What a file that does not begin as a PSF version 1 font is.
+std::string not_psf(const std::string& name) {
+  return "font " + name + " is not a PSF font (version 1, as the console fonts of " + kFontPackage + " are)";
+}
+
 }  // namespace
 
 PsfFont parse_psf_font(const std::string& bytes, const std::string& name) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-  if (bytes.size() < kHeaderBytes || byte(0) != kMagic0 || byte(1) != kMagic1) {
-    throw FontError("font " + name + " is not a PSF version 1 font");
-  }
+  if (bytes.size() < kHeaderBytes || byte(0) != kMagic0 || byte(1) != kMagic1) throw FontError(not_psf(name));
   const std::uint8_t mode = byte(2);
   const std::size_t glyph_bytes = byte(3);
   const std::size_t count = (mode & kMode512) != 0 ? 512 : 256;
@@ -82,8 +85,11 @@ PsfFont load_psf_font(const std::string& path) {
   gzFile file = gzopen(path.c_str(), "rb");
   if (file == nullptr) {
     if (errno == ENOENT) {
-      throw FontError("font " + path + " not found; install the Debian package " + kFontPackage +
-                      " (apt-get install " + kFontPackage + ")");
+      // Only the package's own font is one that installing it would bring.
+      throw FontError("font " + path + " does not exist" +
+                      (path == kDefaultFontPath ? std::string("; install the Debian package ") + kFontPackage +
+                                                      " (apt-get install " + kFontPackage + ")"
+                                                : std::string()));
     }
     throw FontError("cannot open font " + path + ": " + std::strerror(errno));
   }
@@ -92,6 +98,12 @@ PsfFont load_psf_font(const std::string& path) {
   std::string bytes;
   std::vector<char> buffer(16384);
   while (true) {
+    // Anything else is told by its first bytes, before its size.
+    if (bytes.size() >= 2 &&
+        (static_cast<std::uint8_t>(bytes[0]) != kMagic0 || static_cast<std::uint8_t>(bytes[1]) != kMagic1)) {
+      gzclose(file);
+      throw FontError(not_psf(path));
+    }
     if (bytes.size() > kMaxFontBytes) {
       gzclose(file);
       throw FontError("font " + path + " is larger than an 8x16 PSF font can be (more than " +

@@ -39,9 +39,10 @@ struct PsfFont {
 
 // Loads a PSF1 font (plain or gzip-compressed) of at least 256 glyphs of
 // 8 x 16 and checks by its Unicode table that glyphs 1-255 are those of
-// code page 437. Throws FontError saying what is wrong; a missing file names
-// the package that installs it, and a file larger than kMaxFontBytes
-// (unpacked) is refused once that much has been read.
+// code page 437. Throws FontError saying what is wrong: a file that does
+// not exist (naming the package that installs it for kDefaultFontPath), a
+// file that is no PSF font (told by its first bytes), a font larger than
+// kMaxFontBytes (unpacked, refused once that much has been read).
 PsfFont load_psf_font(const std::string& path);
 
 // The same from the bytes of an uncompressed PSF1 file.

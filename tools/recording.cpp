@@ -216,18 +216,21 @@ std::vector<microseconds> blink_edges(microseconds after, microseconds until) {
   return edges;
 }
 
-std::string encode_gif(const Timeline& timeline, const raster::Glyphs& font) {
+std::string encode_gif(const Timeline& timeline, const raster::Glyphs& font, const Progress& progress) {
   GifWriter writer(raster::kImageWidth, raster::kImageHeight);
   raster::Image image(raster::kImageWidth, raster::kImageHeight);
   Indices picture;
   for (const Change& change : picture_changes(timeline)) {
+    if (progress) progress(change.at);
     draw_indices(*change.screen, console::blink_phase_at(change.at), font, image, picture);
     writer.show(picture, centiseconds(change.at));
   }
-  return writer.finish(centiseconds(timeline.length));
+  std::string file = writer.finish(centiseconds(timeline.length));
+  if (progress) progress(timeline.length);
+  return file;
 }
 
-std::string encode_cast(const Timeline& timeline) {
+std::string encode_cast(const Timeline& timeline, const Progress& progress) {
   terminal::Renderer renderer(terminal::ColourMode::kTrueColour, terminal::BlinkMode::kSelf);
   renderer.set_terminal_size(console::kRows, console::kColumns);
 
@@ -241,29 +244,37 @@ std::string encode_cast(const Timeline& timeline) {
   using headless::Ending;
   for (std::size_t i = 0; i < timeline.screens.size(); ++i) {
     const TimedScreen& s = timeline.screens[i];
+    if (progress) progress(s.at);
     const bool last = i + 1 == timeline.screens.size();
     std::string text = i == 0 ? std::string(terminal::kEnterModes) : std::string();
     if (last && timeline.ending != Ending::kInputEnded) {
       // The program's last frame, blinking text shown. At its end the
-      // terminal is given back with the bytes the terminal program closes
-      // with; at a hand-over the next module goes on.
+      // terminal is given back then with the bytes the terminal program
+      // closes with; at a hand-over the next module has it until the
+      // recording stops, and the recording gives it back.
       if (timeline.ending == Ending::kHandOver) {
-        text += renderer.frame(s.screen, true);
+        text += renderer.steady_frame(s.screen);
+        if (!text.empty()) append_event(out, s.at, text);
+        append_event(out, timeline.length, terminal::closing_bytes(renderer, s.screen));
       } else {
-        text += terminal::closing_bytes(renderer, s.screen);
+        append_event(out, s.at, text + terminal::closing_bytes(renderer, s.screen));
       }
-      if (!text.empty()) append_event(out, s.at, text);
       break;
     }
     text += renderer.frame(s.screen, console::blink_phase_at(s.at) == BlinkPhase::kVisible);
     if (!text.empty()) append_event(out, s.at, text);
-    if (!console::has_blinking(s.screen)) continue;
     const microseconds until = last ? timeline.length : timeline.screens[i + 1].at;
-    for (const microseconds edge : blink_edges(s.at, until)) {
-      const std::string& frame = renderer.frame(s.screen, console::blink_phase_at(edge) == BlinkPhase::kVisible);
-      if (!frame.empty()) append_event(out, edge, frame);
+    if (console::has_blinking(s.screen)) {
+      for (const microseconds edge : blink_edges(s.at, until)) {
+        const std::string& frame = renderer.frame(s.screen, console::blink_phase_at(edge) == BlinkPhase::kVisible);
+        if (!frame.empty()) append_event(out, edge, frame);
+      }
     }
+    // The keys ran out with the program still waiting: the recording stops
+    // there, and gives the terminal back as the program would.
+    if (last) append_event(out, until, terminal::closing_bytes(renderer, s.screen));
   }
+  if (progress) progress(timeline.length);
   return out;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,14 +52,20 @@ class GifError : public std::runtime_error {
 // first frame whole and every later one only the rectangle that changed,
 // each frame's delay in hundredths of a second rounded so that the delays
 // add up to the length. Loops forever.
-std::string encode_gif(const Timeline& timeline, const raster::Glyphs& font = raster::kFont);
+//
+// progress, when given, is told the recording's time drawn so far, from 0
+// up to the length, as the frames are made.
+using Progress = std::function<void(microseconds drawn)>;
+std::string encode_gif(const Timeline& timeline, const raster::Glyphs& font = raster::kFont,
+                       const Progress& progress = {});
 
 // An asciicast (version 2) of an 80 x 25 terminal: a header line, then one
 // [seconds, "o", text] line per write of the terminal program in 24-bit
 // colour: its modes on taking the terminal, a frame at each screen and
-// blink edge, and when the program ends the bytes the terminal program
-// closes with (terminal::closing_bytes).
-std::string encode_cast(const Timeline& timeline);
+// blink edge, and last the bytes the terminal program closes with
+// (terminal::closing_bytes): when the program ends, or where the recording
+// stops (the keys ran out, or the next module had the terminal).
+std::string encode_cast(const Timeline& timeline, const Progress& progress = {});
 
 // A JSON string literal of UTF-8 text.
 std::string json_string(std::string_view text);

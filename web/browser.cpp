@@ -24,7 +24,7 @@ EM_JS(int, dk_take_key_event, (char* key, char* code, char* text, int size),
 
 EM_JS(double, dk_seconds_since_midnight, (), { return Module.page.secondsSinceMidnight(); });
 
-EM_ASYNC_JS(void, dk_wait_for_play_again, (), { await Module.page.playAgain(); });
+EM_ASYNC_JS(void, dk_wait_for_play_again, (const char* ending), { await Module.page.playAgain(UTF8ToString(ending)); });
 
 namespace web::browser {
 
@@ -73,6 +73,6 @@ std::optional<KeyEvent> take_key_event() {
 
 double seconds_since_midnight() { return dk_seconds_since_midnight(); }
 
-void wait_for_play_again() { dk_wait_for_play_again(); }
+void wait_for_play_again(const std::string& ending) { dk_wait_for_play_again(ending.c_str()); }
 
 }  // namespace web::browser

@@ -37,7 +37,8 @@ void wait_for_key_event();
 std::optional<KeyEvent> take_key_event();
 // The time of day by the browser's clock, in seconds since local midnight.
 double seconds_since_midnight();
-// Offers to play again and suspends the program until the player asks.
-void wait_for_play_again();
+// Shows the ending's line, offers to play again and suspends the program
+// until the player asks.
+void wait_for_play_again(const std::string& ending);
 
 }  // namespace web::browser

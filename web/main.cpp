@@ -33,8 +33,8 @@ int main() {
     web::browser::show_notice(std::string("keys= not used: ") + error.what());
   }
   for (;;) {
-    web::play(listed);
+    const std::string ending = web::play(listed);
     listed.clear();
-    web::browser::wait_for_play_again();
+    web::browser::wait_for_play_again(ending);
   }
 }

@@ -40,7 +40,8 @@ class PageDisplay : public console::Display {
     }
   }
 
-  bool blinks_by_phase() const override { return false; }
+  // The page switches the two phases by its own clock.
+  std::optional<std::chrono::microseconds> blink_clock() const override { return std::nullopt; }
 
   void end(const console::Console& screen, console::Ending) override {
     screen_ = &screen;
@@ -71,16 +72,32 @@ class PageLoader : public console::ModuleLoader {
   }
 };
 
+// The line under the last screen, by how the program ended. Only the
+// hand-over's error 53 is the page's own doing. None is longer than the
+// shell's first one, with which the page measures the room for it.
+std::string ending_line(const console::ProgramResult& result) {
+  constexpr const char* kEnd = "That is the end of the opening.";
+  if (result.ending != console::Ending::kRuntimeError || !result.error) {
+    return std::string(kEnd) + " The program has ended here, as it does everywhere.";
+  }
+  if (result.error->code() == console::code::kFileNotFound) {
+    return std::string(kEnd) +
+           " The game itself is a separate module, which a browser cannot start: that is what error 53 (file not "
+           "found) means here.";
+  }
+  return std::string(kEnd) + " The program stopped with error " + std::to_string(result.error->code()) + ".";
+}
+
 }  // namespace
 
-void play(const std::vector<std::uint8_t>& listed_keys) {
+std::string play(const std::vector<std::uint8_t>& listed_keys) {
   PageDisplay display;
   PageClock clock;
   PageLoader loader;
   console::ListedKeys listed(listed_keys);
   console::RunSettings settings;
   settings.listed = &listed;
-  console::run_program({display, clock, loader}, script::run, settings);
+  return ending_line(console::run_program({display, clock, loader}, script::run, settings));
 }
 
 }  // namespace web

@@ -3,13 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace web {
 
 // Plays the program once, from start to its end, and leaves its last
 // screen showing. listed_keys (as the program reads them) answer the first
-// waits, one each, before the player's own keys.
-void play(const std::vector<std::uint8_t>& listed_keys);
+// waits, one each, before the player's own keys. Returns the line the page
+// shows under the last screen, which says how the program ended.
+std::string play(const std::vector<std::uint8_t>& listed_keys);
 
 }  // namespace web

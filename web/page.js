@@ -176,7 +176,8 @@ Module.page = (function () {
         if (!chosen) chosen = { room: rooms[0], picture: { part: kTextArea, scale: 1, tooSmall: true } };
         notices.scale = '';
       } else {
-        notices.scale = `scale=${asked} not used: this window holds the scales 1 to ${largest} ` +
+        const holds = largest === 1 ? 'only the scale 1' : `the scales 1 to ${largest}`;
+        notices.scale = `scale=${asked} not used: this window holds ${holds} ` +
           '(device pixels per picture pixel); the picture takes the largest that fits.';
       }
     } else {
@@ -462,9 +463,10 @@ Module.page = (function () {
       const d = new Date();
       return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds() + d.getMilliseconds() / 1000;
     },
-    playAgain() {
+    playAgain(words) {
       state.ended = true;
       again.classList.remove('waiting');
+      ending.textContent = words;
       ending.hidden = false;
       noteVisit();
       // The keyboard's next Enter or Space plays again, wherever the focus was.

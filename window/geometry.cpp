@@ -5,51 +5,46 @@
 
 namespace window {
 
-Size picture_size(Size picture, int scale, bool aspect) {
-  const double height = picture.height * scale * (aspect ? kAspectRowHeight : 1.0);
-  return {picture.width * scale, static_cast<int>(std::lround(height))};
+bool fits(Size size, Size area) { return size.width <= area.width && size.height <= area.height; }
+
+Size picture_size(Size picture, int scale, bool aspect, Size area) {
+  if (!aspect) return {picture.width * scale, picture.height * scale};
+  const double shaped_height = picture.height * kAspectRowHeight;
+  const Size columns{picture.width * scale, static_cast<int>(std::lround(shaped_height * scale))};
+  if (scale < 2 || fits(columns, area)) return columns;
+  const int height = picture.height * scale;
+  return {static_cast<int>(std::lround(height * picture.width / shaped_height)), height};
 }
 
-int default_scale(Size picture, Size desktop, bool aspect) {
-  int scale = 1;
-  for (int next = 2;; ++next) {
-    const Size size = picture_size(picture, next, aspect);
-    if (size.height > desktop.height * kDesktopShare || size.width > desktop.width) break;
-    scale = next;
+ScaledSize largest_picture(Size picture, Size area, bool aspect) {
+  ScaledSize best{picture_size(picture, 1, aspect, area), 1};
+  // Every size at a scale is at least the picture's height that many times
+  // high; no screen holds it a thousand times.
+  for (int scale = 2; scale <= 1000 && picture.height * scale <= area.height; ++scale) {
+    const Size size = picture_size(picture, scale, aspect, area);
+    if (fits(size, area) && size.height > best.size.height) best = {size, scale};
   }
-  return scale;
+  return best;
 }
 
-int fitting_scale(Size picture, Size area, bool aspect) {
-  int scale = 1;
-  for (int next = 2;; ++next) {
-    const Size size = picture_size(picture, next, aspect);
-    if (size.width > area.width || size.height > area.height) break;
-    scale = next;
+ScaledSize window_size(Size picture, int scale, bool aspect, std::optional<Size> desktop, bool limit) {
+  if (scale == 0) {
+    if (!desktop) return {picture_size(picture, 1, aspect), 1};
+    const Size area{desktop->width, static_cast<int>(desktop->height * kDesktopShare)};
+    return largest_picture(picture, area, aspect);
   }
-  return scale;
+  if (!desktop || !limit) return {picture_size(picture, scale, aspect), scale};
+  while (scale > 1 && !fits(picture_size(picture, scale, aspect, *desktop), *desktop)) --scale;
+  return {picture_size(picture, scale, aspect, *desktop), scale};
 }
 
 Placement place_shaped_picture(Size picture, Size output) {
-  const double shaped_height = picture.height * kAspectRowHeight;
-  const double shape = picture.width / shaped_height;  // width over height
-  const auto fits = [&](Size size) { return size.width <= output.width && size.height <= output.height; };
-  // The largest size with whole-number columns, and the largest with
-  // whole-number rows: whichever is larger is sharp in one direction.
-  Size best{};
-  for (int next = 1;; ++next) {
-    const Size size = picture_size(picture, next, true);
-    if (!fits(size)) break;
-    best = size;
-  }
-  for (int next = 1;; ++next) {
-    const int height = picture.height * next;
-    const Size size{static_cast<int>(std::lround(height * shape)), height};
-    if (!fits(size)) break;
-    if (static_cast<long>(size.width) * size.height > static_cast<long>(best.width) * best.height) best = size;
-  }
-  if (best.width == 0) {
+  Size best = picture_size(picture, 1, true);
+  if (fits(best, output)) {
+    best = largest_picture(picture, output, true).size;
+  } else {
     // Smaller than the picture: shrunk smoothly to fit, keeping the shape.
+    const double shaped_height = picture.height * kAspectRowHeight;
     const double scale = std::min(static_cast<double>(output.width) / picture.width, output.height / shaped_height);
     best = {std::max(1, static_cast<int>(std::lround(picture.width * scale))),
             std::max(1, static_cast<int>(std::lround(shaped_height * scale)))};

@@ -7,14 +7,10 @@ namespace window {
 
 WindowOptions parse_window_options(std::span<const std::string> args) {
   WindowOptions options;
-  command_line::Arguments arguments(args, " (try --help)");
+  command_line::Arguments arguments(args);
   while (arguments.next()) {
     const std::string& name = arguments.is_option() ? arguments.name() : std::string();
-    if (name == "--help" || name == "-h") {
-      options.help = true;
-    } else if (name == "--version") {
-      options.version = true;
-    } else if (name == "--scale") {
+    if (name == "--scale") {
       const std::string v = arguments.value();
       const auto n = command_line::whole_number(v, kMaxScale);
       if (!n || *n < 1) {
@@ -40,6 +36,8 @@ WindowOptions parse_window_options(std::span<const std::string> args) {
       arguments.reject();
     }
   }
+  options.help = arguments.help();
+  options.version = arguments.version();
   return options;
 }
 
@@ -50,17 +48,18 @@ std::string window_help() {
              "original 9x16 font, colours, border and blinking, scaled by whole numbers.\n"
              "\n"
              "Options:\n"
-             "  --scale N     N screen pixels for each picture pixel (1-16); default:\n"
-             "                the largest that keeps the window within 80 % of the\n"
-             "                desktop's height\n"
-             "  --fullscreen  start on the whole screen\n"
-             "  --aspect      show the text area on a 4:3 shape, as a monitor of the\n"
-             "                time did (sharp where the scale allows)\n"
-             "  --keys KEYS   keys played at start, one per key wait (see below)\n"
-             "  --exit-on-end close as soon as the game module ends (by default its\n"
-             "                last screen stays until a key or the window's close)\n"
-             "  --help        this text\n"
-             "  --version     the version\n"
+             "  --scale N        N screen pixels for each picture pixel (1-16); default:\n"
+             "                   the largest that keeps the window within 80 % of the\n"
+             "                   desktop's height\n"
+             "  --fullscreen     start on the whole screen (Alt+Enter switches)\n"
+             "  --aspect         show the text area on a 4:3 shape, as a monitor of the\n"
+             "                   time did, with the columns or the rows enlarged by a\n"
+             "                   whole number (N of --scale) and the other smoothed\n"
+             "  --keys KEYS      keys played at start, one per key wait (see below)\n"
+             "  --exit-on-end    close as soon as the game module ends (by default its\n"
+             "                   last screen stays until a key or the window's close)\n"
+             "  -h, --help       this text\n"
+             "  --version        the version\n"
              "\n"
              "Keys in the window:\n"
              "  any key goes on; Q on the notice screen ends; at the menu Y plays the\n"

@@ -79,19 +79,13 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
   } else if (SDL_DisplayMode mode{}; SDL_GetDesktopDisplayMode(0, &mode) == 0) {
     desktop = Size{mode.w, mode.h};
   }
-  int scale = options.scale;
-  if (scale == 0) {
-    scale = desktop ? default_scale(kPicture, *desktop, options.aspect) : 1;
-  } else if (desktop && !options.fullscreen) {
-    // Never a window larger than the desktop.
-    const int fitting = fitting_scale(kPicture, *desktop, options.aspect);
-    if (fitting < scale) {
-      std::fprintf(stderr, "drevakosh-window: --scale %d does not fit the desktop (%d x %d); using %d\n", scale,
-                   desktop->width, desktop->height, fitting);
-      scale = fitting;
-    }
+  // Never a window larger than the desktop.
+  const ScaledSize window_picture = window_size(kPicture, options.scale, options.aspect, desktop, !options.fullscreen);
+  if (options.scale != 0 && window_picture.scale < options.scale) {
+    std::fprintf(stderr, "drevakosh-window: --scale %d does not fit the desktop (%d x %d); using %d\n", options.scale,
+                 desktop->width, desktop->height, window_picture.scale);
   }
-  const Size size = picture_size(kPicture, scale, options.aspect);
+  const Size size = window_picture.size;
   // High-DPI aware: on a scaled desktop the renderer draws at the
   // display's own pixels, so the picture stays sharp.
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -318,7 +312,7 @@ void Window::toggle_fullscreen() { set_fullscreen(!fullscreen_); }
 
 void Window::copy_text() {
   if (console_ == nullptr) return;
-  if (SDL_SetClipboardText(console::screen_text(*console_).c_str()) == 0) {
+  if (SDL_SetClipboardText(console::screen_text(*console_, console::LineEnds::kTrimmed).c_str()) == 0) {
     show_message("screen copied as text");
   } else {
     show_message(std::string("cannot copy: ") + SDL_GetError());

@@ -48,7 +48,9 @@ class Window : public console::Display {
   // (kEnded: it leaves the screen at once), or `until` has come or wake()
   // is called (kTime).
   Wake wait(std::vector<std::uint8_t>& keys, std::optional<std::chrono::microseconds> until) override;
-  std::chrono::microseconds since_start() const override;
+  // The window's time since it opened: its blink clock.
+  std::chrono::microseconds since_start() const;
+  std::optional<std::chrono::microseconds> blink_clock() const override { return since_start(); }
   // An error's report, and a game module's last screen unless the options
   // ask to close as the module ends, stay until a key or the window's
   // close; then the window leaves the screen.

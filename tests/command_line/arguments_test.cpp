@@ -13,7 +13,7 @@ namespace {
 std::string read(const std::vector<std::string>& args, const std::vector<std::string>& valued) {
   std::string seen;
   try {
-    Arguments arguments(args, " (try --help)");
+    Arguments arguments(args);
     while (arguments.next()) {
       if (!arguments.is_option()) {
         seen += "operand:" + arguments.operand() + " ";
@@ -26,6 +26,8 @@ std::string read(const std::vector<std::string>& args, const std::vector<std::st
         arguments.reject();
       }
     }
+    if (arguments.help()) seen += "(help) ";
+    if (arguments.version()) seen += "(version) ";
   } catch (const UsageError& e) {
     return std::string("error: ") + e.what();
   }
@@ -47,14 +49,30 @@ TEST(Arguments, OptionsOperandsAndUsageErrors) {
       {{"--", "--flag", "-o"}, "operand:--flag operand:-o "},
       {{"--scale"}, "error: option --scale needs a value"},
       {{"--flag=1"}, "error: option --flag takes no value"},
-      {{"--bogus=1"}, "error: unknown option '--bogus' (try --help)"},
-      {{"-x"}, "error: unknown option '-x' (try --help)"},
+      {{"--bogus=1"}, "error: unknown option '--bogus'"},
+      {{"-x"}, "error: unknown option '-x'"},
+      {{"--flag", "stray"}, "--flag operand:stray "},
+      // --help and --version answer only a command line read whole without
+      // a usage error, wherever they stand in it.
+      {{"--help"}, "(help) "},
+      {{"-h", "--scale", "2"}, "--scale=2 (help) "},
+      {{"--version", "--flag"}, "--flag (version) "},
+      {{"--help", "--bogus"}, "error: unknown option '--bogus'"},
+      {{"--bogus", "--help"}, "error: unknown option '--bogus'"},
+      {{"--version", "--scale"}, "error: option --scale needs a value"},
+      {{"--help=yes"}, "error: option --help takes no value"},
+      {{"--", "--help"}, "operand:--help "},
   };
   for (const Case& c : cases) {
     std::string line;
     for (const std::string& arg : c.args) line += arg + " ";
     EXPECT_EQ(read(c.args, valued), c.expected) << line;
   }
+}
+
+TEST(Arguments, AUsageErrorIsOneLineWithTheProgramAndTheHint) {
+  EXPECT_EQ(usage_error_line("drevakosh-pack", UsageError("no EXECUTABLE given")),
+            "drevakosh-pack: no EXECUTABLE given (try --help)\n");
 }
 
 TEST(Arguments, WholeNumbersAreDigitsOnlyWithinTheLargest) {

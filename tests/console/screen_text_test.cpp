@@ -17,6 +17,20 @@ TEST(ScreenText, TwentyFiveWholeLinesOfUnicodeWithBlankGlyphsAsSpaces) {
   std::string expected = "╔═╗ Aß  ☺⌂" + std::string(70, ' ') + "\n" + std::string(79, ' ') + "░\n";
   for (int row = 3; row <= 25; ++row) expected += blank_line;
   EXPECT_EQ(screen_text(screen), expected);
+  EXPECT_EQ(screen_text(screen, LineEnds::kWhole), expected);
+}
+
+// A copy to the clipboard has no spaces at the ends of its lines, blank
+// glyphs included; spaces within a line stay.
+TEST(ScreenText, AClipboardCopyDropsTheSpacesAtTheEndsOfLines) {
+  Console screen;
+  const std::uint8_t row1[] = {' ', 'A', ' ', ' ', 'B', 0, 255, ' '};
+  for (int i = 0; i < 8; ++i) screen.at(1, i + 1).glyph = row1[i];
+  screen.at(2, 80).glyph = 176;
+  screen.at(3, 1).glyph = 255;
+  std::string expected = " A  B\n" + std::string(79, ' ') + "░\n";
+  for (int row = 3; row <= 25; ++row) expected += "\n";
+  EXPECT_EQ(screen_text(screen, LineEnds::kTrimmed), expected);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -153,6 +154,35 @@ TEST_F(ExitPathsTest, EndingSignalsAndCrashesLeaveTheTerminalAsQDoes) {
   }
 }
 
+// Whatever draws the blinking, the picture left behind is steady: no cell
+// keeps the terminal's own blinking (SGR 5), and blinking text is shown.
+TEST_F(ExitPathsTest, TheLastFrameIsSteadyInEveryBlinkMode) {
+  const struct {
+    const char* name;
+    void (*leave)(PtySession&);
+  } ways_out[] = {
+      {"Q", [](PtySession& s) { ASSERT_TRUE(s.send("q")); }},
+      {"SIGTERM", [](PtySession& s) { s.signal(SIGTERM); }},
+  };
+  for (const char* blink : {"--blink=self", "--blink=terminal", "--blink=off"}) {
+    for (const auto& way : ways_out) {
+      SCOPED_TRACE(std::string(blink) + ", " + way.name);
+      LaunchOptions options = program();
+      options.args = {blink};
+      PtySession session(options);
+      ASSERT_TRUE(reach_notice(session));
+      way.leave(session);
+      ASSERT_TRUE(session.wait_exit(kWaitMs).has_value()) << "still running";
+      EXPECT_TRUE(session.screen().contains("* * PLEASE READ * *"));
+      int blinking = 0;
+      for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) blinking += session.screen().cell(row, column).blink ? 1 : 0;
+      }
+      EXPECT_EQ(blinking, 0) << "cells left blinking";
+    }
+  }
+}
+
 TEST_F(ExitPathsTest, ASignalThatCutsAFrameStillLeavesTheWholePicture) {
   const console::Console menu = left_after("ab");
   PtySession session(program());
@@ -269,6 +299,46 @@ TEST_F(ExitPathsTest, WithoutAnAnswerToTheBackgroundQueryTheBackgroundIsNeverSet
     ASSERT_TRUE(session.wait_exit(kWaitMs).has_value()) << "still running";
     ASSERT_FALSE(session.screen().osc_strings().empty()) << "the program did not ask";
     EXPECT_EQ(background_settings(session.screen()), std::vector<std::string>{});
+  }
+}
+
+// A terminal too small for the screen from the start never gets the border
+// colour as its background, so nothing is given back either: the way out
+// writes only what changed.
+TEST_F(ExitPathsTest, ABackgroundNeverSetIsNotGivenBack) {
+  LaunchOptions options = program(20, 60);
+  PtySession session(options);
+  ASSERT_TRUE(session.wait_for_text("Terminal size 60 x 20", kWaitMs)) << session.output();
+  session.signal(SIGTERM);
+  ASSERT_TRUE(session.wait_exit(kWaitMs).has_value()) << "still running";
+  ASSERT_FALSE(session.screen().osc_strings().empty()) << "the program did not ask";
+  EXPECT_EQ(background_settings(session.screen()), std::vector<std::string>{});
+  EXPECT_TRUE(session.screen().cursor_visible());
+}
+
+// The Linux console prints an OSC string it does not know as text, so it is
+// never asked for its background, under any of its TERM names; a terminal
+// named otherwise is.
+TEST_F(ExitPathsTest, TheLinuxConsoleIsNeverAskedForItsBackground) {
+  const struct {
+    const char* term;
+    bool asked;
+  } cases[] = {{"linux", false}, {"linux-16color", false}, {"linux-m", false}, {"linux-vt", false},
+               {"xterm-256color", true}, {"linuxish", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    LaunchOptions options = program();
+    options.env["TERM"] = c.term;
+    options.env.erase("COLORTERM");
+    PtySession session(options);
+    ASSERT_TRUE(reach_notice(session));
+    ASSERT_TRUE(session.send("q"));
+    ASSERT_TRUE(session.wait_exit(kWaitMs).has_value()) << "still running";
+    const std::vector<std::string>& sent = session.screen().osc_strings();
+    EXPECT_EQ(std::find(sent.begin(), sent.end(), "11;?") != sent.end(), c.asked);
+    if (!c.asked) {
+      EXPECT_EQ(background_settings(session.screen()), std::vector<std::string>{});
+    }
   }
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/host_keys.h"
+
 namespace terminal {
 namespace {
 
@@ -206,6 +208,43 @@ TEST(KeyDecoder, DecodesEachKeyToItsCodes) {
 
 TEST(KeyDecoder, ResultDoesNotDependOnHowReadsSplitTheBytes) {
   for (const KeyCase& c : kKeyCases) expect_same_at_every_split(c.input, decode(c.input));
+}
+
+// A key reaches the program with one code however it comes: as the bytes a
+// terminal sends in each of its keyboard modes, or as a window's or a
+// page's key press.
+TEST(KeyDecoder, EveryFormOfAKeyGivesTheCodeAWindowGives) {
+  struct Case {
+    const char* name;
+    console::HostKey host;
+    std::vector<std::string_view> terminal_forms;  // raw bytes, CSI u, modifyOtherKeys, SS3
+    std::uint8_t code;
+  };
+  const Case cases[] = {
+      {"Ctrl+A", {.key = "a", .code = "KeyA", .ctrl = true}, {"\x01", "\x1B[97;5u", "\x1B[27;5;97~"}, 1},
+      {"Ctrl+Shift+Z", {.key = "Z", .code = "KeyZ", .ctrl = true, .shift = true}, {"\x1A", "\x1B[122;6u"}, 26},
+      {"Ctrl+[", {.key = "[", .code = "BracketLeft", .ctrl = true}, {"\x1B", "\x1B[91;5u", "\x1B[27;5;91~"}, 27},
+      {"Ctrl+\\", {.key = "\\", .code = "Backslash", .ctrl = true}, {"\x1C", "\x1B[92;5u", "\x1B[27;5;92~"}, 28},
+      {"Ctrl+]", {.key = "]", .code = "BracketRight", .ctrl = true}, {"\x1D", "\x1B[93;5u", "\x1B[27;5;93~"}, 29},
+      {"Ctrl+1", {.key = "1", .code = "Digit1", .ctrl = true}, {"\x1B[49;5u", "\x1B[27;5;49~"}, 0},
+      {"Alt+x", {.key = "x", .code = "KeyX", .alt = true}, {"\x1Bx", "\x1B[120;3u"}, 0},
+      {"e acute", {.key = "\u00e9", .code = "Digit2", .text = "\u00e9"}, {"\xC3\xA9", "\x1B[233u"}, 130},
+      {"Backspace", {.key = "Backspace", .code = "Backspace"}, {"\x7F", "\x08", "\x1B[127u"}, 8},
+      {"Shift+Tab", {.key = "Tab", .code = "Tab", .shift = true}, {"\x1B[Z", "\x1B[9;2u"}, 0},
+      {"keypad Enter", {.key = "Enter", .code = "NumpadEnter"}, {"\x1BOM", "\x1B[57414u"}, 13},
+      {"keypad +", {.key = "+", .code = "NumpadAdd", .text = "+"}, {"\x1BOk", "\x1B[57413u"}, '+'},
+      {"keypad /", {.key = "/", .code = "NumpadDivide", .text = "/"}, {"\x1BOo", "\x1B[57410u"}, '/'},
+      {"keypad =", {.key = "=", .code = "NumpadEqual", .text = "="}, {"\x1BOX", "\x1B[57415u"}, '='},
+      {"keypad 8", {.key = "8", .code = "Numpad8", .text = "8"}, {"\x1BOx", "\x1B[57407u"}, 0},
+      {"Ctrl+keypad +", {.key = "+", .code = "NumpadAdd", .ctrl = true}, {"\x1BO5k", "\x1B[57413;5u"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(console::host_key_codes(c.host), Keys{c.code}) << "as a window's key press";
+    for (std::string_view form : c.terminal_forms) {
+      EXPECT_EQ(decode(form).keys, Keys{c.code}) << printable(form);
+    }
+  }
 }
 
 struct ReplyCase {

@@ -472,6 +472,32 @@ TEST(Leave, ResetsRestoresAndShowsTheCursorAtTheConsoleCursor) {
   }
 }
 
+TEST(Leave, TheBackgroundIsGivenBackOnceAndOnlyWhenChanged) {
+  struct Case {
+    const char* original;
+    bool handed_over_changed;  // the program before a hand-over had set it
+    bool frame_sent;
+    const char* restore;
+  };
+  const Case cases[] = {
+      {"", false, false, ""},
+      {"rgb:1e1e/1e1e/1e1e", false, false, ""},
+      {"", false, true, "\x1b]111\x1b\\"},
+      {"rgb:1e1e/1e1e/1e1e", false, true, "\x1b]11;rgb:1e1e/1e1e/1e1e\x1b\\"},
+      {"rgb:1e1e/1e1e/1e1e", true, false, "\x1b]11;rgb:1e1e/1e1e/1e1e\x1b\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.original) + (c.handed_over_changed ? " handed over" : "") +
+                 (c.frame_sent ? " after a frame" : ""));
+    console::Console console;
+    Renderer renderer(ColourMode::kTrueColour, BlinkMode::kSelf);
+    renderer.set_original_background(c.original, c.handed_over_changed);
+    if (c.frame_sent) renderer.frame(console);
+    EXPECT_EQ(renderer.background_restore(), c.restore);
+    EXPECT_EQ(renderer.background_restore(), "") << "given back twice";
+  }
+}
+
 TEST(Leave, GivesTheAreaAroundTheScreenBackToTheTerminalsBackground) {
   console::Console console;
   console.set_color(15, 1, 1);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -158,7 +159,7 @@ TEST(PsfFont, AcceptsCodePage437OrderAndRefusesAnyOther) {
   const Case cases[] = {
       {synthetic_psf(0x02, 201, 0x2557), "glyph 201 is not U+2554"},
       {synthetic_psf(0x00), "no Unicode table"},
-      {std::string("\x72\xb5\x4a\x86") + std::string(64, '\0'), "not a PSF version 1"},
+      {std::string("\x72\xb5\x4a\x86") + std::string(64, '\0'), "not a PSF font"},
       {synthetic_psf().substr(0, 1000), "cut short"},
   };
   for (const Case& c : cases) {
@@ -179,7 +180,7 @@ void write_gzip(const std::filesystem::path& path, const std::string& bytes) {
   ASSERT_EQ(gzclose(file), Z_OK);
 }
 
-TEST(PsfFont, AFileLargerThanAFontCanBeIsRefusedWithoutReadingOn) {
+TEST(PsfFont, AFileThatIsNoFontIsRefusedSayingWhyWithoutReadingOn) {
   const auto dir = scratch("font_bound");
   const std::string font = synthetic_psf();
   // A font with padding after it up to the bound is still read.
@@ -188,22 +189,34 @@ TEST(PsfFont, AFileLargerThanAFontCanBeIsRefusedWithoutReadingOn) {
   // A few KiB on disk that unpack to 8 MiB.
   write_gzip(dir / "unpacks.psf.gz", font + std::string(8 << 20, '\0'));
   ASSERT_LT(std::filesystem::file_size(dir / "unpacks.psf.gz"), 100'000u);
-  for (const std::string& path : {(dir / "unpacks.psf.gz").string(), std::string("/dev/zero")}) {
+  // A file of the font's start that goes on: as large as it may be and no
+  // further.
+  write_gzip(dir / "endless.psf", font.substr(0, 4) + std::string(1 << 20, '\x55'));
+  // Files that are no PSF font at all are told by their first bytes, however
+  // large: a TrueType font, a device of zeros, a PSF version 2 font.
+  std::ofstream(dir / "font.ttf", std::ios::binary) << std::string("\0\1\0\0\0\x10", 6) << std::string(300'000, 'x');
+  write_gzip(dir / "psf2.psf.gz", std::string("\x72\xb5\x4a\x86", 4) + std::string(100'000, '\0'));
+  struct Case {
+    std::string path;
+    std::string message;
+  };
+  const std::string too_large = " is larger than an 8x16 PSF font can be (more than 64 KiB)";
+  const std::string not_psf = " is not a PSF font (version 1, as the console fonts of console-data are)";
+  const Case cases[] = {
+      {(dir / "unpacks.psf.gz").string(), too_large},
+      {(dir / "endless.psf").string(), too_large},
+      {(dir / "font.ttf").string(), not_psf},
+      {"/dev/zero", not_psf},
+      {(dir / "psf2.psf.gz").string(), not_psf},
+      {"/nonexistent/default8x16.psf.gz", " does not exist"},
+  };
+  for (const Case& c : cases) {
     try {
-      load_psf_font(path);
-      ADD_FAILURE() << path << " accepted";
+      load_psf_font(c.path);
+      ADD_FAILURE() << c.path << " accepted";
     } catch (const FontError& e) {
-      EXPECT_EQ(std::string(e.what()), "font " + path + " is larger than an 8x16 PSF font can be (more than 64 KiB)");
+      EXPECT_EQ(std::string(e.what()), "font " + c.path + c.message);
     }
-  }
-}
-
-TEST(PsfFont, MissingFileNamesThePackage) {
-  try {
-    load_psf_font("/nonexistent/default8x16.psf.gz");
-    ADD_FAILURE() << "no error";
-  } catch (const FontError& e) {
-    EXPECT_NE(std::string(e.what()).find("console-data"), std::string::npos) << e.what();
   }
 }
 
@@ -395,14 +408,16 @@ TEST(CaptureTool, ErrorsAreOneLineWithTheirStatus) {
       {{"--keys", "<enter", "-o", "x.png"}, 2, "unclosed '<' at position 1"},
       {{"--wait", "0", "-o", "x.png"}, 2, "bad --wait '0'"},
       {{"--format", "webp", "-o", "x.png"}, 2, "bad --format 'webp'"},
-      {{"--keys", "T", "-o", "/nonexistent/dir/x.gif"}, 2, "cannot write /nonexistent/dir/x.gif"},
+      {{"--keys", "T", "-o", "/nonexistent/dir/x.gif"}, 1, "cannot write /nonexistent/dir/x.gif"},
       {{"--time", "25:00:00", "-o", "x.png"}, 2, "bad --time '25:00:00'"},
       {{"--blink-phase", "on", "-o", "x.png"}, 2, "bad --blink-phase 'on'"},
       {{"-o"}, 2, "needs a value"},
-      {{"--wait", "1", "-o", "/nonexistent/dir/x.png"}, 2, "cannot write /nonexistent/dir/x.png"},
-      {{"--wait", "1", "--format", "text", "-o", "/nonexistent/dir/x.txt"}, 2, "cannot write /nonexistent/dir/x.txt"},
-      {{"--font", "/nonexistent/font.psf.gz", "-o", dir + "/x.png"}, 2, "install the Debian package console-data"},
-      {{"--font", "/dev/zero", "-o", dir + "/x.png"}, 2, "font /dev/zero is larger than an 8x16 PSF font can be"},
+      {{"--wait", "all", "-o", "-"}, 2, "give a folder to -o (try --help)"},
+      {{"--wait", "1", "-o", "/nonexistent/dir/x.png"}, 1, "cannot write /nonexistent/dir/x.png"},
+      {{"--wait", "1", "--format", "text", "-o", "/nonexistent/dir/x.txt"}, 1, "cannot write /nonexistent/dir/x.txt"},
+      {{"--font", "/nonexistent/font.psf.gz", "-o", dir + "/x.png"}, 1, "font /nonexistent/font.psf.gz does not exist"},
+      {{"--font", "/dev/zero", "-o", dir + "/x.png"}, 1, "font /dev/zero is not a PSF font"},
+      {{"-o", dir + "/x.jpg"}, 2, "cannot tell a format from the extension of"},
       {{"--keys", "x", "--wait", "5", "-o", dir + "/x.png"}, 1, "wait 5 never came: the run stopped at wait 2"},
       {{"--keys", " Q", "--wait", "3", "-o", dir + "/x.png"}, 1, "where the program ended"},
   };
@@ -412,6 +427,94 @@ TEST(CaptureTool, ErrorsAreOneLineWithTheirStatus) {
     EXPECT_TRUE(run.err.starts_with("drevakosh-capture: ")) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
+  }
+}
+
+TEST(CaptureOptions, TheFormatFollowsAKnownExtensionInAnyCase) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<CaptureFormat> format;  // none: refused
+  };
+  const Case cases[] = {
+      {{"-o", "o.png"}, CaptureFormat::kPng},
+      {{"-o", "o.PNG"}, CaptureFormat::kPng},
+      {{"-o", "o.TXT"}, CaptureFormat::kText},
+      {{"-o", "o.Ans"}, CaptureFormat::kAnsi},
+      {{"-o", "o.ANSI"}, CaptureFormat::kAnsi},
+      {{"-o", "o.Gif"}, CaptureFormat::kGif},
+      {{"-o", "o.CAST"}, CaptureFormat::kCast},
+      {{"-o", "o"}, CaptureFormat::kPng},
+      {{"-o", "frames.d/o"}, CaptureFormat::kPng},
+      {{"-o", ".hidden"}, CaptureFormat::kPng},
+      {{"-o", "-"}, CaptureFormat::kPng},
+      {{"-o", "o.jpg"}, std::nullopt},
+      {{"-o", "o.txt.bak"}, std::nullopt},
+      {{"--format", "png", "-o", "o.jpg"}, CaptureFormat::kPng},  // said outright
+  };
+  for (const Case& c : cases) {
+    const std::string line = c.args[c.args.size() - 1];
+    try {
+      const CaptureOptions options = parse_capture_options(c.args);
+      ASSERT_TRUE(c.format.has_value()) << line << " was taken";
+      EXPECT_EQ(options.format, *c.format) << line;
+    } catch (const command_line::UsageError& e) {
+      EXPECT_FALSE(c.format.has_value()) << line << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(".png, .txt, .ans, .gif or .cast"), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(CaptureTool, NoPictureBytesGoToATerminal) {
+  struct Case {
+    std::vector<std::string> args;
+    bool refused;
+  };
+  const Case cases[] = {
+      {{"--wait", "1", "-o", "-"}, true},
+      {{"--wait", "1", "--format", "png", "-o", "-"}, true},
+      {{"--keys", "a", "--format", "gif", "--pause", "0.1", "-o", "-"}, true},
+      {{"--wait", "1", "--format", "text", "-o", "-"}, false},
+      {{"--wait", "1", "--format", "ansi", "-o", "-"}, false},
+      {{"--keys", "a", "--format", "cast", "--pause", "0.1", "-o", "-"}, false},
+  };
+  for (const Case& c : cases) {
+    const std::string line = c.args[c.args.size() - 3] + " " + c.args[c.args.size() - 2];
+    for (const bool terminal : {true, false}) {
+      std::ostringstream out, err;
+      const int status = run_capture_tool(c.args, script::run, out, err, Terminals{.out = terminal});
+      if (c.refused && terminal) {
+        EXPECT_EQ(status, 2) << line;
+        EXPECT_EQ(out.str(), "") << line;
+        EXPECT_NE(err.str().find("to a terminal"), std::string::npos) << err.str();
+      } else {
+        EXPECT_EQ(status, 0) << line << (terminal ? " to a terminal" : "") << ": " << err.str();
+        EXPECT_FALSE(out.str().empty()) << line;
+      }
+    }
+  }
+}
+
+// A recording shows how far it has come on standard error while that is a
+// terminal, on one line it clears at the end; elsewhere it says nothing.
+TEST(CaptureTool, ARecordingShowsItsProgressOnATerminal) {
+  const auto dir = scratch("progress");
+  for (const char* format : {"gif", "cast"}) {
+    for (const bool terminal : {true, false}) {
+      SCOPED_TRACE(std::string(format) + (terminal ? " to a terminal" : ""));
+      std::ostringstream out, err;
+      const std::vector<std::string> args = {"--keys", "a", "--pause", "1", "-o",
+                                             (dir / (std::string("run.") + format)).string()};
+      ASSERT_EQ(run_capture_tool(args, script::run, out, err, Terminals{.err = terminal}), 0) << err.str();
+      const std::string said = err.str();
+      if (!terminal) {
+        EXPECT_EQ(said, "");
+        continue;
+      }
+      EXPECT_TRUE(said.starts_with("\rdrevakosh-capture: recording 2 s, 0 %")) << said;
+      EXPECT_NE(said.find("\rdrevakosh-capture: recording 2 s, 100 %"), std::string::npos) << said;
+      EXPECT_TRUE(said.ends_with("\r\x1b[K")) << "the line is left behind";
+      EXPECT_EQ(said.find('\n'), std::string::npos);
+    }
   }
 }
 

@@ -40,7 +40,7 @@ TEST(ManPage, OptionsAreReadWithTheirIndentedLines) {
   EXPECT_EQ(troff_options({{"--blink=self", "x"}}), ".TP\n\\fB\\-\\-blink=self\\fR\nx\n");
   EXPECT_EQ(troff_options({{"--colours=MODE", "x"}}), ".TP\n\\fB\\-\\-colours=\\fIMODE\\fR\nx\n");
 
-  EXPECT_EQ(help_section(help, "Keys"), ".RS\n.nf\n<enter>              13\n.fi\n.RE\n");
+  EXPECT_EQ(help_section(help, "Keys"), ".nf\n<enter>              13\n.fi\n");
   EXPECT_EQ(help_section(help, "Examples"), "");
 }
 
@@ -65,7 +65,7 @@ TEST(ManPage, TemplateGetsTheOptionsAndSections) {
   const std::string help = "  -h, --help  this text\n\nExamples:\n  prog -h\n";
   EXPECT_EQ(fill_man_page(".SH OPTIONS\n@OPTIONS@\n.SH EXAMPLES\n@HELP Examples@\n.SH END\n", help),
             ".SH OPTIONS\n.TP\n\\fB\\-h\\fR, \\fB\\-\\-help\\fR\nthis text\n"
-            ".SH EXAMPLES\n.RS\n.nf\nprog \\-h\n.fi\n.RE\n.SH END\n");
+            ".SH EXAMPLES\n.nf\nprog \\-h\n.fi\n.SH END\n");
   EXPECT_THROW(fill_man_page("@HELP Keys@\n", help), std::runtime_error);
 }
 

@@ -15,7 +15,9 @@
 #include "raster/palette.h"
 #include "raster/raster.h"
 #include "script/script.h"
+#include "terminal/terminal.h"
 #include "tools/capture_main.h"
+#include "tools/recording.h"
 #include "tests/tools/decoded_png.h"
 #include "tests/tools/tool_run.h"
 
@@ -192,6 +194,110 @@ TEST(GifRecording, TheReadmesGifIsWhatTheToolMakesNow) {
   int total = 0;
   for (const GifFrame& f : movie.frames) total += f.delay;
   EXPECT_EQ(total, 9 * 150);  // title, notice, menu, five colour codes, the menu again
+}
+
+// The text of a cast's events, in order, with their times: each line after
+// the header is [seconds, "o", "text"] with the text as json_string
+// escapes it.
+struct CastEvent {
+  double at;
+  std::string text;
+};
+
+std::vector<CastEvent> cast_events(const std::string& cast) {
+  std::vector<CastEvent> events;
+  std::istringstream in(cast);
+  std::string line;
+  std::getline(in, line);  // the header
+  while (std::getline(in, line)) {
+    CastEvent event{std::stod(line.substr(1)), {}};
+    const std::size_t open = line.find(", \"o\", \"");
+    EXPECT_NE(open, std::string::npos) << line;
+    if (open == std::string::npos) continue;
+    for (std::size_t i = open + 7; i + 2 < line.size(); ++i) {
+      if (line[i] != '\\') {
+        event.text += line[i];
+      } else if (line[i + 1] == 'u') {
+        event.text += static_cast<char>(std::stoi(line.substr(i + 2, 4), nullptr, 16));
+        i += 5;
+      } else {
+        event.text += line[++i];
+      }
+    }
+    events.push_back(std::move(event));
+  }
+  return events;
+}
+
+// What a terminal that replayed these bytes is left with: the modes the
+// program changes, each as the last control that set it left it.
+struct LeftModes {
+  bool cursor_shown = true;
+  bool autowrap = true;
+  bool keypad_numeric = true;
+  bool background_own = true;  // the window background not set by OSC 11, or reset
+  bool pen_reset = true;       // the last SGR resets the attributes
+};
+
+LeftModes left_modes(const std::string& bytes) {
+  LeftModes modes;
+  for (std::size_t at = bytes.find('\x1b'); at != std::string::npos; at = bytes.find('\x1b', at + 1)) {
+    const std::string_view rest = std::string_view(bytes).substr(at);
+    if (rest.starts_with("\x1b[?25l")) modes.cursor_shown = false;
+    if (rest.starts_with("\x1b[?25h")) modes.cursor_shown = true;
+    if (rest.starts_with("\x1b[?7l")) modes.autowrap = false;
+    if (rest.starts_with("\x1b[?7h")) modes.autowrap = true;
+    if (rest.starts_with("\x1b=")) modes.keypad_numeric = false;
+    if (rest.starts_with("\x1b>")) modes.keypad_numeric = true;
+    if (rest.starts_with("\x1b]11;")) modes.background_own = false;
+    if (rest.starts_with("\x1b]111")) modes.background_own = true;
+    if (rest.starts_with("\x1b[")) {
+      const std::size_t end = rest.find_first_of("ABCDEFGHJKLMPSTXZ@`abcdfghilmnqrstu", 2);
+      if (end != std::string_view::npos && rest[end] == 'm') modes.pen_reset = rest.substr(0, end + 1) == "\x1b[0m";
+    }
+  }
+  return modes;
+}
+
+// However the run stops (the program ends, hands over, or the keys run out
+// with the program still waiting), a cast replayed leaves the terminal as
+// the terminal program does when it gives it back.
+TEST(CastRecording, EveryCastEndsByGivingTheTerminalBack) {
+  struct Case {
+    const char* name;
+    std::string keys;  // as the program reads them
+    std::vector<std::string> present_files;
+    headless::Ending ending;
+  };
+  const Case cases[] = {
+      {"Q on the notice screen", "aQ", {}, headless::Ending::kProgramEnd},
+      {"error 53 under the menu", "abN", {}, headless::Ending::kRuntimeError},
+      {"the hand-over", "abN", {"DREVAV4.DAT"}, headless::Ending::kHandOver},
+      {"the keys run out at the blinking notice", "a", {}, headless::Ending::kInputEnded},
+      {"the keys run out in the colour test", "abTT", {}, headless::Ending::kInputEnded},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::RunSettings settings;
+    settings.keys.assign(c.keys.begin(), c.keys.end());
+    settings.keep_wait = headless::every_wait;
+    settings.present_files = c.present_files;
+    const headless::RunResult run = headless::run_headless(script::run, settings);
+    ASSERT_EQ(run.ending, c.ending);
+    const Timeline timeline = make_timeline(run, std::chrono::milliseconds(500));
+    const std::vector<CastEvent> events = cast_events(encode_cast(timeline));
+    ASSERT_FALSE(events.empty());
+    std::string replayed;
+    for (const CastEvent& event : events) replayed += event.text;
+    const LeftModes left = left_modes(replayed);
+    EXPECT_TRUE(left.cursor_shown);
+    EXPECT_TRUE(left.autowrap);
+    EXPECT_TRUE(left.keypad_numeric);
+    EXPECT_TRUE(left.background_own);
+    EXPECT_TRUE(left.pen_reset);
+    EXPECT_TRUE(events.back().text.ends_with(terminal::kLeaveModes));
+    EXPECT_LE(events.back().at, static_cast<double>(timeline.length.count()) / 1e6 + 1e-6);
+  }
 }
 
 TEST(GifRecording, OptionsThatDoNotGoWithARecordingAreRefused) {

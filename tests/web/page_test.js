@@ -175,6 +175,11 @@ test('Copy screen text puts the capture tool\'s text on the clipboard', async (b
   expect(label === 'Copied', `the button says ${JSON.stringify(label)} after copying`);
 });
 
+// The line under the last screen, or '' while it is hidden.
+function endingLine(page) {
+  return page.evaluate("document.getElementById('ending').hidden ? '' : document.getElementById('ending').textContent");
+}
+
 test('the story path with key events ends in error 53, then Play again', async (browser) => {
   const page = await browser.newPage({ width: 800, height: 600 });
   await page.goto(pageUrl(''));
@@ -185,6 +190,8 @@ test('the story path with key events ends in error 53, then Play again', async (
   await expectEndedWithPlayAgain(page, 'of the story');
   const text = await page.evaluate('drevakosh.text');
   expect(text.includes('Error 53 at pgm-ctr: 10566'), `no error 53 report at the end:\n${text}`);
+  const line = await endingLine(page);
+  expect(/error 53/.test(line) && /module/.test(line), `after the story the end says: ${JSON.stringify(line)}`);
   await expectCanvasLikeCapture(page, 'story-end', ['--keys', kStory + '<enter>', '--wait', 'end']);
 
   const before = await frames(page);
@@ -196,13 +203,17 @@ test('the story path with key events ends in error 53, then Play again', async (
 
 test('N at the menu and Q at the notice end the same way', async (browser) => {
   const page = await browser.newPage();
-  for (const c of [{ name: 'menu-n', listed: '<enter><enter>', key: 'n', keys: '<enter><enter>N' },
-                   { name: 'notice-q', listed: '<enter>', key: 'q', keys: '<enter>Q' }]) {
+  for (const c of [{ name: 'menu-n', listed: '<enter><enter>', key: 'n', keys: '<enter><enter>N', error53: true },
+                   { name: 'notice-q', listed: '<enter>', key: 'q', keys: '<enter>Q', error53: false }]) {
     await page.goto(pageUrl(c.listed));
     await page.waitFor('drevakosh.frames >= 1', `the first frame of ${c.name}`);
     await pressAndWait(page, c.key);
     await expectEndedWithPlayAgain(page, `after ${c.key}`);
     await expectCanvasLikeCapture(page, c.name, ['--keys', c.keys, '--wait', 'end']);
+    // The line under it says what happened: the hand-over's error 53 only
+    // where there was one.
+    const line = await endingLine(page);
+    expect(c.error53 === /error 53/.test(line), `${c.name}: the end says ${JSON.stringify(line)}`);
   }
 });
 
@@ -398,8 +409,9 @@ test('the keyboard alone: Tab reaches a button with a focus ring, Enter or Space
     await page.waitFor('drevakosh.frames >= 1', 'the notice');
     await pressAndWait(page, 'q');
     await expectEndedWithPlayAgain(page, 'after Q');
-    const line = await page.evaluate("document.getElementById('ending').hidden ? '' : document.getElementById('ending').textContent");
-    expect(/error 53/.test(line) && /module/.test(line), `the end says: ${JSON.stringify(line)}`);
+    // Q ends the program as it always did: the line says no error 53.
+    const line = await endingLine(page);
+    expect(/end/.test(line) && !/error/.test(line), `after Q the end says: ${JSON.stringify(line)}`);
     const before = await frames(page);
     await page.press(key);
     await page.waitFor(`drevakosh.frames > ${before} && !drevakosh.ended`, `the title after ${JSON.stringify(key)} at the end`);
@@ -431,11 +443,11 @@ test('?scale= takes 1 to the largest that fits, and says so otherwise', async (b
     { viewport: { width: 1600, height: 1000 }, scale: '', cssWidth: 1504 },
     { viewport: { width: 1600, height: 1000 }, scale: '1', cssWidth: 752 },
     { viewport: { width: 1600, height: 1000 }, scale: '2', cssWidth: 1504 },
-    { viewport: { width: 1600, height: 1000 }, scale: '3', refused: '1 to 2', cssWidth: 1504 },
-    { viewport: { width: 800, height: 600 }, scale: '100000', refused: '1 to 1', cssWidth: 752 },
+    { viewport: { width: 1600, height: 1000 }, scale: '3', refused: 'holds the scales 1 to 2', cssWidth: 1504 },
+    { viewport: { width: 800, height: 600 }, scale: '100000', refused: 'holds only the scale 1 ', cssWidth: 752 },
     { viewport: { width: 412, height: 860, deviceScaleFactor: 2 }, scale: '1', cssWidth: 376 },
-    { viewport: { width: 412, height: 860, deviceScaleFactor: 2 }, scale: '4', refused: '1 to 1', cssWidth: 412 },
-    { viewport: { width: 800, height: 600 }, scale: '1.5', refused: '1 to 1', cssWidth: 752 },
+    { viewport: { width: 412, height: 860, deviceScaleFactor: 2 }, scale: '4', refused: 'holds only the scale 1 ', cssWidth: 412 },
+    { viewport: { width: 800, height: 600 }, scale: '1.5', refused: 'holds only the scale 1 ', cssWidth: 752 },
   ];
   for (const c of cases) {
     const page = await browser.newPage(c.viewport);
@@ -446,7 +458,10 @@ test('?scale= takes 1 to the largest that fits, and says so otherwise', async (b
     expectPictureSound(what, at);
     expect(Math.abs(at.picture.width - c.cssWidth) < 0.51, `${what}: the picture is ${at.picture.width} CSS pixels wide, not ${c.cssWidth}`);
     const notice = await noticeText(page);
-    if (c.refused) expect(notice.includes(`scale=${c.scale} not used`) && notice.includes(c.refused), `${what}: the notice says ${JSON.stringify(notice)}`);
+    if (c.refused) {
+      expect(notice.includes(`scale=${c.scale} not used`) && notice.includes(c.refused) && !notice.includes('1 to 1'),
+             `${what}: the notice says ${JSON.stringify(notice)}`);
+    }
     else expect(notice === '', `${what}: the notice says ${JSON.stringify(notice)}`);
     await page.send('Page.close');
   }

@@ -394,12 +394,20 @@ TEST_F(WindowTest, CopiesTheScreenAsText) {
     if (!text) std::this_thread::sleep_for(20ms);
   }
   ASSERT_TRUE(text.has_value()) << "nothing on the clipboard";
-  // The capture tool's text of the same screen, line for line.
+  // The capture tool's text of the same screen, line for line, without the
+  // spaces at the ends of the lines (the file keeps whole lines).
   const std::string path = directory_ + "/menu.txt";
   ASSERT_EQ(run({build_dir() + "/drevakosh-capture", "--keys", kToMenu, "--wait", "3", "-o", path},
                 {"PATH=/usr/bin:/bin"}),
             0);
-  EXPECT_EQ(*text, read_file(path));
+  std::string trimmed;
+  std::istringstream whole(read_file(path));
+  for (std::string line; std::getline(whole, line);) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    trimmed += line + '\n';
+  }
+  ASSERT_NE(trimmed, read_file(path)) << "the menu has no line ending in spaces";
+  EXPECT_EQ(*text, trimmed);
   EXPECT_NE(text->find("WOULD YOU LIKE TO SEE THE INTRODUCTION (Y/N)"), std::string::npos);
 }
 

@@ -1,12 +1,13 @@
 #include "session/vterm_console.h"
 
 #include <algorithm>
-#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "console/cp437.h"
+#include "raster/colour_spec.h"
 #include "raster/palette.h"
 
 namespace session {
@@ -16,58 +17,7 @@ namespace {
 constexpr int kDefaultForeground = 7;
 constexpr int kDefaultBackground = 0;
 
-// A colour of "rgb:RR/GG/BB" (each part 1-4 hex digits) or "#RRGGBB", or -1.
-int colour_of_name(std::string_view name) {
-  int parts[3] = {0, 0, 0};
-  const auto hex = [](char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  if (name.starts_with("rgb:")) {
-    name.remove_prefix(4);
-    for (int i = 0; i < 3; ++i) {
-      const std::size_t end = i < 2 ? name.find('/') : name.size();
-      if (end == std::string_view::npos || end == 0 || end > 4) return -1;
-      int value = 0;
-      for (char c : name.substr(0, end)) {
-        if (hex(c) < 0) return -1;
-        value = value * 16 + hex(c);
-      }
-      // Scale to 8 bits: "a" is 0xaa, "aaaa" 0xaa.
-      const int max = (1 << (4 * static_cast<int>(end))) - 1;
-      parts[i] = (value * 255 + max / 2) / max;
-      name.remove_prefix(i < 2 ? end + 1 : end);
-    }
-  } else if (name.size() == 7 && name[0] == '#') {
-    for (int i = 0; i < 3; ++i) {
-      const int high = hex(name[1 + 2 * i]), low = hex(name[2 + 2 * i]);
-      if (high < 0 || low < 0) return -1;
-      parts[i] = high * 16 + low;
-    }
-  } else {
-    return -1;
-  }
-  return nearest_palette_colour(parts[0], parts[1], parts[2]);
-}
-
 }  // namespace
-
-int nearest_palette_colour(int red, int green, int blue) {
-  int best = 0;
-  long best_distance = std::numeric_limits<long>::max();
-  for (int colour = 0; colour < 16; ++colour) {
-    const raster::Rgb rgb = raster::palette_colour(colour);
-    const long dr = red - rgb.r, dg = green - rgb.g, db = blue - rgb.b;
-    const long distance = dr * dr + dg * dg + db * db;
-    if (distance < best_distance) {
-      best = colour;
-      best_distance = distance;
-    }
-  }
-  return best;
-}
 
 VtermConsole::VtermConsole(const console::Console& start)
     : console_(start), interpreter_(InterpreterOptions{}, *this) {}
@@ -111,8 +61,9 @@ void VtermConsole::cursor_shown(bool visible) { console_.set_cursor_visible(visi
 // border goes back to black.
 void VtermConsole::osc(std::string_view text) {
   if (text.starts_with("11;") && text != "11;?") {
-    const int colour = colour_of_name(text.substr(3));
-    if (colour >= 0) console_.set_border_colour(colour);
+    if (const std::optional<raster::Rgb> colour = raster::parse_colour_spec(text.substr(3))) {
+      console_.set_border_colour(raster::nearest_palette_colour(*colour));
+    }
   } else if (text == "111" || text.starts_with("111;")) {
     console_.set_border_colour(0);
   }
@@ -131,7 +82,7 @@ void VtermConsole::update_cell(int row, int column) {
     if (colour.kind == InterpretedColour::Kind::kIndexed && colour.index < 16) {
       return raster::colour_of_terminal_index(colour.index);
     }
-    return nearest_palette_colour(colour.red, colour.green, colour.blue);
+    return raster::nearest_palette_colour(raster::Rgb{colour.red, colour.green, colour.blue});
   };
   int fg = colour_of(cell.fg, kDefaultForeground);
   int bg = colour_of(cell.bg, kDefaultBackground);

@@ -50,9 +50,6 @@ class VtermConsole : private InterpreterEvents {
   Interpreter interpreter_;
 };
 
-// The palette colour (0-15) nearest to an RGB colour.
-int nearest_palette_colour(int red, int green, int blue);
-
 // The bytes a terminal sends for a key code, such that the terminal key
 // decoder reads exactly that code back: printable characters and control
 // codes as themselves, the others of code page 437 as UTF-8, Esc and 127

@@ -12,42 +12,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "raster/colour_spec.h"
 #include "terminal/colours.h"
 #include "terminal/signals.h"
 
 namespace terminal {
 
-namespace {
-
-bool is_hex_run(std::string_view text, std::size_t min, std::size_t max) {
-  return text.size() >= min && text.size() <= max &&
-         std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
-}
-
-}  // namespace
-
-bool is_background_colour(std::string_view reply) {
-  if (reply.starts_with('#')) {
-    const std::string_view digits = reply.substr(1);
-    return digits.size() % 3 == 0 && is_hex_run(digits, 3, 12);
-  }
-  std::size_t channels = 0;
-  if (reply.starts_with("rgb:")) {
-    channels = 3;
-    reply.remove_prefix(4);
-  } else if (reply.starts_with("rgba:")) {
-    channels = 4;
-    reply.remove_prefix(5);
-  } else {
-    return false;
-  }
-  for (std::size_t i = 0; i < channels; ++i) {
-    const std::size_t slash = i + 1 < channels ? reply.find('/') : reply.size();
-    if (slash == std::string_view::npos || !is_hex_run(reply.substr(0, slash), 1, 4)) return false;
-    reply.remove_prefix(std::min(reply.size(), slash + 1));
-  }
-  return true;
-}
+bool is_background_colour(std::string_view reply) { return raster::parse_colour_spec(reply).has_value(); }
 
 std::string closing_bytes(Renderer& renderer, const console::Console& console) {
   std::string bytes = renderer.steady_frame(console);

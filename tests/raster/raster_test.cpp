@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "raster/colour_spec.h"
 #include "raster/font.h"
 #include "raster/palette.h"
 
@@ -124,6 +126,52 @@ TEST(Raster, CursorOnlyWhileTheConsoleShowsIt) {
   EXPECT_EQ(shown.at(cell_x(20), cell_y(10) + 13), kLightGrey);
   EXPECT_EQ(shown.at(cell_x(20) + 8, cell_y(10) + 14), kLightGrey);
   EXPECT_EQ(shown.at(cell_x(20), cell_y(10) + 12), kBlack);
+}
+
+}  // namespace
+}  // namespace raster
+
+namespace raster {
+namespace {
+
+// Colour strings as terminals write them, in every form, and what is not
+// one.
+TEST(ColourSpec, ReadsEveryFormScaledToEightBits) {
+  struct Case {
+    const char* spec;
+    std::optional<Rgb> colour;
+  };
+  const Rgb brown{0xAA, 0x55, 0x00};
+  const Case cases[] = {
+      {"rgb:aa/55/00", brown},
+      {"rgb:a/5/0", brown},           // scaled: "a" is 0xaa
+      {"rgb:aaaa/5555/0000", brown},  // scaled: "aaaa" is 0xaa
+      {"rgb:AA/55/00", brown},
+      {"rgba:aa/55/00/ff", brown},
+      {"#aa5500", brown},
+      {"#a50", Rgb{0xA0, 0x50, 0x00}},  // the most significant bits
+      {"#aa5500000", Rgb{0xAA, 0x50, 0x00}},
+      {"#aaaa55550000", brown},
+      {"", std::nullopt},
+      {"rgb:", std::nullopt},
+      {"rgb:12/34", std::nullopt},
+      {"rgb:1/2/3/4", std::nullopt},
+      {"rgb:12345/0/0", std::nullopt},
+      {"rgb:/00/00", std::nullopt},
+      {"rgb:0g/00/00", std::nullopt},
+      {"rgba:00/00/00", std::nullopt},
+      {"RGB:00/00/00", std::nullopt},
+      {"#12345", std::nullopt},
+      {"#1234567890abc", std::nullopt},
+      {"aa5500", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_colour_spec(c.spec), c.colour) << c.spec;
+}
+
+TEST(ColourSpec, NearestPaletteColour) {
+  for (int code = 0; code < 16; ++code) EXPECT_EQ(nearest_palette_colour(palette_colour(code)), code);
+  EXPECT_EQ(nearest_palette_colour(Rgb{0xFF, 0x50, 0xFA}), 13);
+  EXPECT_EQ(nearest_palette_colour(Rgb{0x10, 0x10, 0x10}), 0);
 }
 
 }  // namespace

@@ -5,10 +5,6 @@
 
 namespace headless {
 
-std::uint8_t key_as_typed(std::uint8_t key_as_read, bool caps_lock) {
-  return caps_lock ? console::caps_lock_swap(key_as_read) : key_as_read;
-}
-
 const console::Console* RunResult::at_wait(int wait) const {
   for (const WaitScreen& kept : waits) {
     if (kept.wait == wait) return &kept.screen;

@@ -15,6 +15,7 @@
 #include "console/run_program.h"
 #include "console/runtime.h"
 #include "console/screen.h"
+#include "headless/scripted.h"
 
 namespace headless {
 
@@ -62,7 +63,7 @@ struct RunSettings {
   // All the keys arrive at the first wait, typed ahead, rather than one per
   // wait.
   bool typed_ahead = false;
-  std::uint32_t ticks = 786520;  // the time of day the clock reads, fixed (noon)
+  std::uint32_t ticks = kNoonTicks;  // the time of day the clock reads, fixed
   // The keyboard's flags before the script starts; the title screen sets
   // them, a screen run alone finds them as given (64: Caps Lock on).
   std::uint8_t keyboard_flags = 0;
@@ -84,10 +85,5 @@ inline bool every_wait(int) { return true; }
 // is reported on the screen; when the keys run out it is the screen at the
 // wait that found none.
 RunResult run_headless(const Script& script, const RunSettings& settings);
-
-// The keyboard's translation of letters for the lock state in force, which
-// a key list given as the program reads it must undo before it is typed:
-// with Caps Lock on, the letters change case.
-std::uint8_t key_as_typed(std::uint8_t key_as_read, bool caps_lock);
 
 }  // namespace headless

@@ -14,6 +14,10 @@
 
 namespace headless {
 
+// The time of day every run without a real clock reads unless told another:
+// noon, as clock ticks.
+inline const std::uint32_t kNoonTicks = console::ticks_at(12 * 3600.0);
+
 // Hands out a fixed list of keys, one per wait. Before each wait it calls
 // on_wait (if set), so a caller can look at the screen the wait shows.
 // When the list is used up, no key can come any more.
@@ -35,7 +39,7 @@ class ScriptedKeys : public console::KeySource {
 
 class FixedClock : public console::Clock {
  public:
-  explicit FixedClock(std::uint32_t at_ticks = 786520) : ticks(at_ticks) {}  // noon
+  explicit FixedClock(std::uint32_t at_ticks = kNoonTicks) : ticks(at_ticks) {}
   std::uint32_t ticks_since_midnight() override { return ticks; }
   std::uint32_t ticks;
 };

@@ -21,13 +21,12 @@ inline constexpr std::array<Rgb, 16> kPalette = {{
 
 // The terminal's index of the same colour: terminals number the eight
 // colours in the other order (1 red, 3 brown, 4 blue, 6 cyan); bit 3, bright,
-// stays. The swap is its own inverse, so it also gives the code for a
+// stays. The swap is its own inverse, so it also gives the code of a
 // terminal's index.
 inline constexpr int terminal_colour_index(int code) {
   constexpr std::array<int, 8> kSwap = {0, 4, 2, 6, 1, 5, 3, 7};
   return (code & 8) | kSwap[static_cast<std::size_t>(code & 7)];
 }
-inline constexpr int colour_of_terminal_index(int index) { return terminal_colour_index(index); }
 
 // The colour of a code; only its low four bits count.
 inline constexpr Rgb palette_colour(int code) { return kPalette[static_cast<std::size_t>(code & 0x0F)]; }

@@ -80,7 +80,7 @@ void VtermConsole::update_cell(int row, int column) {
   const auto colour_of = [](const InterpretedColour& colour, int fallback) {
     if (colour.kind == InterpretedColour::Kind::kDefault) return fallback;
     if (colour.kind == InterpretedColour::Kind::kIndexed && colour.index < 16) {
-      return raster::colour_of_terminal_index(colour.index);
+      return raster::terminal_colour_index(colour.index);
     }
     return raster::nearest_palette_colour(raster::Rgb{colour.red, colour.green, colour.blue});
   };

@@ -7,6 +7,7 @@
 #include "command_line/arguments.h"
 #include "console/clock_random.h"
 #include "console/key_notation.h"
+#include "headless/scripted.h"
 #include "tools/psf_font.h"
 
 namespace tools {
@@ -87,7 +88,7 @@ double parse_time_of_day(std::string_view text) {
 
 CaptureOptions parse_capture_options(std::span<const std::string> args) {
   CaptureOptions options;
-  options.ticks = console::ticks_at(12 * 3600.0);
+  options.ticks = headless::kNoonTicks;
   bool format_given = false;
   bool output_given = false;
   bool wait_given = false;

@@ -72,7 +72,7 @@ session::InterpreterOptions screen_options(int rows, int columns, bool vga_palet
   if (vga_palette) {
     std::array<std::array<std::uint8_t, 3>, 16> palette{};
     for (int index = 0; index < 16; ++index) {
-      const Rgb rgb = palette_rgb(raster::colour_of_terminal_index(index));
+      const Rgb rgb = palette_rgb(raster::terminal_colour_index(index));
       palette[static_cast<std::size_t>(index)] = {rgb.red, rgb.green, rgb.blue};
     }
     options.palette = palette;

@@ -387,13 +387,16 @@ bool PtySession::wait_for_replies(int timeout_ms) {
 }
 
 bool PtySession::wait_until(const std::function<bool(const TerminalScreen&)>& ready, int timeout_ms) {
+  // The condition is asked again at least this often, output or not: it may
+  // hang on more than the screen.
+  constexpr int kPollMs = 20;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     if (ready(screen_)) return true;
     if (output_closed_) return false;
     const int left = remaining_ms(deadline);
     if (left == 0) return false;
-    pump(left);
+    pump(std::min(left, kPollMs));
   }
 }
 

@@ -219,6 +219,22 @@ TEST(Robustness, RandomMebibyteAtTheMenuIsReadKeyByKeyInBoundedMemory) {
   EXPECT_FALSE(session.wait_exit(0).has_value()) << "the program ended";
 }
 
+// A lone Esc is a key once no byte has followed it for the escape timeout
+// (a tenth of a second): not sooner, or the start of a sequence split by a
+// slow link would be read as keys, and not much later, or Esc feels dead.
+// Timed by the wall clock, not by the program's own constant.
+TEST(Robustness, ALoneEscIsAKeyAfterATenthOfASecond) {
+  ScratchDirectory directory("drevakosh-robust-esc");
+  PtySession session(program(directory));
+  ASSERT_TRUE(reach_notice(session));
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_TRUE(session.send("\x1b"));
+  ASSERT_TRUE(session.wait_for_text("WOULD YOU LIKE TO SEE THE INTRODUCTION (Y/N)", 10'000));
+  const auto taken = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+  EXPECT_GE(taken.count(), 95) << "Esc taken before the escape timeout";
+  EXPECT_LT(taken.count(), 900) << "Esc taken long after the escape timeout";
+}
+
 TEST(Robustness, PasteOf64KiBAtTheMenuIsTypedKeyByKey) {
   // Lines of text as a paste brings them, between bracketed-paste markers:
   // letters (no y or n), digits, punctuation, tabs, Enter and a few

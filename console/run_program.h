@@ -139,7 +139,7 @@ class ListedKeys {
   // hand-over passes on).
   std::deque<std::uint8_t> queue_rest(const std::deque<std::uint8_t>& queued, KeyboardFlags flags);
   // From now on every key left arrives at the next wait.
-  void type_rest_ahead() { typed_ahead_ = true; }
+  void type_ahead() { typed_ahead_ = true; }
 
  private:
   std::uint8_t typed(std::uint8_t key, KeyboardFlags flags) const;

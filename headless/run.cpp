@@ -32,7 +32,7 @@ class Control : public WaitControl {
   int wait() const override { return wait_; }
   const console::Runtime& runtime() const override { return *rt_; }
   void set_ticks(std::uint32_t ticks) override { clock_->ticks = ticks; }
-  void type_rest_ahead() override { keys_->type_rest_ahead(); }
+  void type_ahead() override { keys_->type_ahead(); }
 
  private:
   console::ListedKeys* keys_;
@@ -43,9 +43,9 @@ class Control : public WaitControl {
 
 }  // namespace
 
-RunResult run_headless(const Script& script, const RunSettings& settings) {
+RunResult run_headless(const console::Program& script, const RunSettings& settings) {
   console::ListedKeys keys(settings.keys, settings.key_form);
-  if (settings.typed_ahead) keys.type_rest_ahead();
+  if (settings.typed_ahead) keys.type_ahead();
   NoDisplay display;
   FixedClock clock(settings.ticks);
   RecordingLoader loader(settings.present_files);

@@ -19,7 +19,6 @@
 
 namespace headless {
 
-using Script = std::function<void(console::Runtime&)>;
 
 using console::Ending;  // kInputEnded: a wait found no key left in the list
 using console::KeyForm;
@@ -38,7 +37,7 @@ class WaitControl {
   // The time of day the clock reads from now on.
   virtual void set_ticks(std::uint32_t ticks) = 0;
   // Every key still in the list arrives at this wait, as if typed ahead.
-  virtual void type_rest_ahead() = 0;
+  virtual void type_ahead() = 0;
 };
 
 struct RunResult {
@@ -84,6 +83,6 @@ inline bool every_wait(int) { return true; }
 // run-time error the display's border is restored to black, and an error
 // is reported on the screen; when the keys run out it is the screen at the
 // wait that found none.
-RunResult run_headless(const Script& script, const RunSettings& settings);
+RunResult run_headless(const console::Program& script, const RunSettings& settings);
 
 }  // namespace headless

@@ -10,7 +10,7 @@ bool ScriptedKeys::wait_for_keys(std::vector<std::uint8_t>& keys) {
   ++waits_;
   if (on_wait) on_wait();
   if (next_ >= keys_.size()) return false;
-  if (all_at_once) {
+  if (typed_ahead) {
     keys.insert(keys.end(), keys_.begin() + static_cast<std::ptrdiff_t>(next_), keys_.end());
     next_ = keys_.size();
   } else {

@@ -29,7 +29,7 @@ class ScriptedKeys : public console::KeySource {
   std::function<void()> on_wait;
   int waits() const { return waits_; }
   // Every remaining key arrives at the next wait, as if typed ahead.
-  bool all_at_once = false;
+  bool typed_ahead = false;
 
  private:
   std::vector<std::uint8_t> keys_;

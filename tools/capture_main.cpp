@@ -23,7 +23,7 @@ namespace tools {
 using headless::Ending;
 using headless::RunResult;
 using headless::RunSettings;
-using headless::Script;
+using console::Program;
 using headless::WaitScreen;
 
 namespace {
@@ -101,7 +101,7 @@ class ProgressLine {
 
 // The whole run as an animated GIF or an asciicast, each screen shown for
 // the pause.
-int record(const CaptureOptions& options, const Script& script, const raster::Glyphs& font, std::ostream& out,
+int record(const CaptureOptions& options, const Program& script, const raster::Glyphs& font, std::ostream& out,
            std::ostream& err, bool err_is_terminal) {
   RunSettings settings;
   settings.keys = options.keys;
@@ -121,7 +121,7 @@ int record(const CaptureOptions& options, const Script& script, const raster::Gl
   return 0;
 }
 
-int run(const CaptureOptions& options, const Script& script, std::ostream& out, std::ostream& err,
+int run(const CaptureOptions& options, const Program& script, std::ostream& out, std::ostream& err,
         Terminals terminals) {
   const bool binary = options.format == CaptureFormat::kPng || options.format == CaptureFormat::kGif;
   if (binary && options.output == "-" && terminals.out && options.wait != WaitChoice::kAll) {
@@ -192,7 +192,7 @@ int run(const CaptureOptions& options, const Script& script, std::ostream& out, 
 
 }  // namespace
 
-int run_capture_tool(std::span<const std::string> args, const Script& script, std::ostream& out, std::ostream& err,
+int run_capture_tool(std::span<const std::string> args, const Program& script, std::ostream& out, std::ostream& err,
                      Terminals terminals) {
   try {
     const CaptureOptions options = parse_capture_options(args);

@@ -26,7 +26,7 @@ struct Terminals {
   bool out = false;
   bool err = false;
 };
-int run_capture_tool(std::span<const std::string> args, const headless::Script& script, std::ostream& out,
+int run_capture_tool(std::span<const std::string> args, const console::Program& script, std::ostream& out,
                      std::ostream& err, Terminals terminals = {});
 
 }  // namespace tools

@@ -21,7 +21,7 @@ TEST(Keyboard, CapsLockSwapsLettersOnly) {
 
 TEST(Keyboard, TypeAheadAnswersTheNextWaitsInOrder) {
   headless::ScriptedKeys source({'a', 'b', 'c'});
-  source.all_at_once = true;
+  source.typed_ahead = true;
   Keyboard keyboard(source);
   EXPECT_EQ(keyboard.read_keys(1), text("a"));
   EXPECT_EQ(source.waits(), 1);

@@ -48,7 +48,7 @@ TEST(ErrorReport, StartsOnTheLineBelowTheCursorScrollingAtTheBottom) {
 
 TEST(ProgramControl, ResetsTouchOnlyTheProgramsState) {
   headless::ScriptedKeys keys({'a', 'b'});
-  keys.all_at_once = true;
+  keys.typed_ahead = true;
   headless::FixedClock clock;
   headless::RecordingLoader loader;
   Runtime rt(keys, clock, loader);

@@ -123,7 +123,7 @@ TEST(RunProgram, ListedKeysTypedAheadAllAnswerTheFirstWait) {
   Fixture f;
   RecordingDisplay display({}, microseconds{0});
   ListedKeys listed({'a', 'b', 'c'});
-  listed.type_rest_ahead();
+  listed.type_ahead();
   RunSettings settings;
   settings.listed = &listed;
   Read read;
@@ -235,7 +235,7 @@ TEST(RunProgram, TheHandOverGetsTheKeysTypedAheadAndTheModulesStatus) {
   Fixture f;
   RecordingDisplay display({}, microseconds{0});
   ListedKeys listed({'N', 27, 'z'});
-  listed.type_rest_ahead();
+  listed.type_ahead();
   RunSettings settings;
   settings.listed = &listed;
   Read read;

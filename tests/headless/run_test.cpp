@@ -153,7 +153,7 @@ TEST(HeadlessRun, KeysTypedAheadAnswerTheNextWaitsAndTheRestStayQueued) {
   RunSettings later = all;
   later.typed_ahead = false;
   later.before_wait = [](WaitControl& at) {
-    if (at.wait() == 3) at.type_rest_ahead();
+    if (at.wait() == 3) at.type_ahead();
   };
   const RunResult from_menu = run_headless(script::run, later);
   EXPECT_EQ(from_menu.waits_reached, 3);

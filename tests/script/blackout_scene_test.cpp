@@ -213,7 +213,7 @@ TEST(BlackoutScene, LinesTypedAheadWithinOneTickShareTheirPlace) {
     session.settings.before_wait = [start, type_ahead](headless::WaitControl& at) {
       at.set_ticks(start + static_cast<std::uint32_t>(at.wait()));
       // At the last page's wait, that page's key and line 1's come together.
-      if (type_ahead && at.wait() == 6) at.type_rest_ahead();
+      if (type_ahead && at.wait() == 6) at.type_ahead();
     };
     session.run();
   };

@@ -95,7 +95,7 @@ TEST(HandOverRecord, BothPathsStartTheModuleFileOrReportError53) {
 TEST(HandOverRecord, KeysTypedAheadStayForTheModule) {
   Session session("xxN" "zq\0"s, {"DREVAV4.DAT"});
   session.settings.before_wait = [](headless::WaitControl& at) {
-    if (at.wait() == kMenuWait) at.type_rest_ahead();
+    if (at.wait() == kMenuWait) at.type_ahead();
   };
   session.run();
   ASSERT_EQ(session.result.ending, Ending::kHandOver);

@@ -138,7 +138,7 @@ TEST(Introduction, AnyKeyAnswersExactlyOneWait) {
 TEST(Introduction, KeysTypedAheadPassAllThreePages) {
   Session session("xxY" "abc");
   session.settings.before_wait = [](headless::WaitControl& at) {
-    if (at.wait() == 3) at.type_rest_ahead();  // the menu's "Y" and three more keys at once
+    if (at.wait() == 3) at.type_ahead();  // the menu's "Y" and three more keys at once
   };
   session.run();
   // The next wait after the menu's is the first dialogue line's.

@@ -232,5 +232,35 @@ TEST(Program, BlinkingTextIsDrawnInBothPhasesByDefault) {
   EXPECT_FALSE(session.screen().cell(5, 30).blink) << "the program blinks the cell itself";
 }
 
+TEST(Program, ListedKeysAnswerOneWaitEachThenTheKeyboardGoesOn) {
+  // --keys reads the notation of the capture tool: Enter twice passes the
+  // title and the notice, T (as read, Caps Lock already applied) opens the
+  // colour test; the next key typed steps it on.
+  const std::vector<console::Console> expected = headless_waits("\r\rtx");
+  ASSERT_EQ(expected.size(), 5u);
+
+  ScratchDirectory directory;
+  PtySession session(program(directory, {"--blink=terminal", "--keys", "<enter><enter>T"}));
+  ASSERT_TRUE(session.wait_for_text("COLORED CODE = 2", kWaitMs)) << session.screen().row_text(15);
+  ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs));
+  EXPECT_TRUE(screen_matches(session.screen(), expected[3]));
+  // The listed keys are used up: the program waits here for the keyboard.
+  session.pump(300);
+  EXPECT_TRUE(session.screen().contains("COLORED CODE = 2")) << session.screen().row_text(15);
+  ASSERT_TRUE(press(session, "x"));
+  EXPECT_TRUE(screen_matches(session.screen(), expected[4]));
+}
+
+TEST(Program, BadListedKeysAreAUsageError) {
+  // Refused before the terminal is touched: the one usage line, status 2.
+  ScratchDirectory directory;
+  PtySession session(program(directory, {"--keys", "<enter><nokey>"}));
+  const std::optional<ExitStatus> status = session.wait_exit(kWaitMs);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(to_string(*status), "exit 2");
+  EXPECT_NE(session.output().find("drevakosh: bad --keys: "), std::string::npos) << session.output();
+  EXPECT_EQ(session.output().find("\x1b["), std::string::npos) << "the terminal was written to";
+}
+
 }  // namespace
 }  // namespace e2e

@@ -14,6 +14,7 @@
 
 #include "terminal/colours.h"
 #include "terminal/signals.h"
+#include "terminal/terminfo.h"
 
 namespace terminal {
 
@@ -52,18 +53,40 @@ bool is_background_colour(std::string_view reply) {
 std::string closing_bytes(Renderer& renderer, const console::Console& console) {
   std::string bytes = renderer.steady_frame(console);
   bytes += renderer.leave(console);
-  bytes += kLeaveModes;
+  bytes += renderer.leave_modes();
   return bytes;
 }
 
+TerminalKind terminal_kind(const TerminalOptions& options) {
+  ColourEnvironment env = colour_environment();
+  std::optional<TerminfoEntry> entry;
+  if (!is_unnamed_terminal(env.term)) entry = read_terminfo(env.term);
+  if (entry) env.terminfo_colours = entry->colours;
+  TerminalKind kind;
+  kind.colours = options.colours.value_or(colour_mode_from_env(env));
+  if (entry && entry->colours < 8 && !is_linux_console(env.term)) {
+    kind.features.synchronized = false;
+    kind.features.cursor_visibility = entry->cursor_visibility;
+    kind.features.erase_chars = entry->erase_chars;
+    kind.features.absolute_column = entry->absolute_column;
+    kind.features.absolute_row = entry->absolute_row;
+  }
+  kind.osc_colours = !is_linux_console(env.term) && kind.colours != ColourMode::kMonochrome;
+  return kind;
+}
+
 Terminal::Terminal(const TerminalOptions& options, int input, int output)
+    : Terminal(options, terminal_kind(options), input, output) {}
+
+Terminal::Terminal(const TerminalOptions& options, const TerminalKind& kind, int input, int output)
     : options_(options),
       input_(input),
       output_(output),
-      renderer_(options.colours.value_or(colour_mode_from_env(colour_environment())), options.blink),
+      renderer_(kind.colours, options.blink),
       scratch_(renderer_),
       start_(std::chrono::steady_clock::now()) {
-  osc_colours_ = !is_linux_console(std::getenv("TERM"));
+  renderer_.set_features(kind.features);
+  osc_colours_ = kind.osc_colours;
   // The window background is set only once the terminal has told its own.
   renderer_.set_osc11(false);
 }
@@ -236,7 +259,7 @@ void Terminal::append_closing_bytes(Renderer& renderer, std::string& bytes) cons
   // small): only the background needs giving back, if it was changed.
   bytes += renderer.background_restore();
   renderer.invalidate();
-  bytes += kLeaveModes;
+  bytes += renderer.leave_modes();
 }
 
 void Terminal::prepare_restore() {

@@ -33,7 +33,21 @@ struct TerminalOptions {
 // keypad in application mode (keypad keys arrive as sequences). The cursor
 // is hidden by the first frame after a full repaint.
 inline constexpr std::string_view kEnterModes = "\x1b[?7l\x1b=";
-// The modes put back on leaving: synchronized update off, attributes reset,
+// What the environment (TERM, COLORTERM, NO_COLOR, ... and the terminfo
+// entry of TERM) and the options make of the terminal: the colours, what
+// the renderer may send besides, and whether the window background is
+// asked for (OSC 11). A terminal with colour is taken to understand what
+// xterm does; one whose entry has no colour gets only what the entry
+// lists, and never synchronized updates.
+struct TerminalKind {
+  ColourMode colours = ColourMode::k256;
+  TerminalFeatures features;
+  bool osc_colours = true;  // false on the Linux console and without colour
+};
+TerminalKind terminal_kind(const TerminalOptions& options);
+
+// The modes put back on leaving (Renderer::leave_modes of a terminal that
+// understands everything): synchronized update off, attributes reset,
 // cursor shown, autowrap on, keypad back in numeric mode.
 inline constexpr std::string_view kLeaveModes = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?7h\x1b>";
 // How long start-up waits for the terminal to answer its queries.
@@ -84,6 +98,7 @@ class Terminal : public console::Display, public host::HandOverSource {
 
  private:
   Terminal(const TerminalOptions& options, int input, int output);
+  Terminal(const TerminalOptions& options, const TerminalKind& kind, int input, int output);
   // The closing bytes (see closing_bytes) for the last screen shown; the
   // modes and settings as they were before the take-over. Nothing if the
   // take-over never happened.
@@ -140,7 +155,7 @@ class Terminal : public console::Display, public host::HandOverSource {
   console::Position display_cursor_{1, 1};
   int rows_ = 0;
   int columns_ = 0;
-  bool osc_colours_ = true;            // false on the Linux console
+  bool osc_colours_ = true;            // false on the Linux console and without colour
   bool held_ = false;                  // the terminal was taken over
   bool restored_ = false;
   bool dead_ = false;                  // the terminal is gone

@@ -63,12 +63,27 @@ TEST(ColourModeFromEnv, PicksTheRichestModeTheTerminalShows) {
       // Only screen's own names.
       {{"screenplay", "truecolor"}, ColourMode::kTrueColour},
       {{"screen", "truecolor", nullptr, ""}, ColourMode::k256},
+      // NO_COLOR set and not empty: no colour, whatever the terminal shows.
+      {{"xterm-256color", "truecolor", nullptr, nullptr, "1"}, ColourMode::kMonochrome},
+      {{"linux", nullptr, nullptr, nullptr, "yes"}, ColourMode::kMonochrome},
+      {{"xterm-256color", "truecolor", nullptr, nullptr, ""}, ColourMode::kTrueColour},
+      // A terminfo entry without colour (a VT100); one with colour, or
+      // none, leaves the choice to the variables; "dumb" and no TERM are
+      // not judged by it.
+      {{"vt100", nullptr, nullptr, nullptr, nullptr, 0}, ColourMode::kMonochrome},
+      {{"vt220", "truecolor", nullptr, nullptr, nullptr, 0}, ColourMode::kMonochrome},
+      {{"xterm-256color", nullptr, nullptr, nullptr, nullptr, 256}, ColourMode::k256},
+      {{"ansi", nullptr, nullptr, nullptr, nullptr, 8}, ColourMode::k256},
+      {{"no-such-terminal", "truecolor", nullptr, nullptr, nullptr, std::nullopt}, ColourMode::kTrueColour},
+      {{"dumb", nullptr, nullptr, nullptr, nullptr, 0}, ColourMode::k256},
   };
   auto text = [](const char* s) { return std::string(s != nullptr ? s : "(unset)"); };
   for (const Case& c : cases) {
     EXPECT_EQ(colour_mode_from_env(c.env), c.mode) << "TERM " << text(c.env.term) << ", COLORTERM "
                                                    << text(c.env.colorterm) << ", STY " << text(c.env.sty)
-                                                   << ", TMUX " << text(c.env.tmux);
+                                                   << ", TMUX " << text(c.env.tmux) << ", NO_COLOR "
+                                                   << text(c.env.no_color) << ", terminfo colours "
+                                                   << c.env.terminfo_colours.value_or(-1);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "console/cp437.h"
@@ -540,14 +541,20 @@ void Renderer::append_csi_number(int n, char final) {
   out_.push_back(final);
 }
 
-std::string Renderer::too_small(int rows, int columns) {
-  invalidate();
+std::string Renderer::too_small(int rows, int columns, int pid) {
   std::string text(features_.synchronized ? kSyncBegin : "");
+  text.append(background_restore());
+  invalidate();
   if (features_.cursor_visibility) text.append("\x1b[?25l");
   text.append("\x1b[0m\x1b[H\x1b[2J");
-  const std::string lines[2] = {"Terminal size " + std::to_string(columns) + " x " + std::to_string(rows),
-                                "Needed " + std::to_string(kColumns) + " x " + std::to_string(kRows)};
-  const int count = rows >= 2 ? 2 : 1;
+  const std::string lines[] = {
+      "Terminal size " + std::to_string(columns) + " x " + std::to_string(rows),
+      "Make the window at least " + std::to_string(kColumns) + " x " + std::to_string(kRows) + " and the opening goes on.",
+      "Keys typed meanwhile wait until then.",
+      "To leave meanwhile: close the window, or kill " + std::to_string(pid) + ".",
+  };
+  constexpr int kLines = static_cast<int>(std::size(lines));
+  const int count = std::clamp(rows, 1, kLines);
   const int top = std::max(1, (rows - count) / 2 + 1);
   for (int i = 0; i < count; ++i) {
     std::string_view line = lines[i];

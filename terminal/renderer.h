@@ -81,10 +81,14 @@ class Renderer {
   // the border area, sets every attribute afresh and hides the cursor again.
   void invalidate();
 
-  // A short message in the middle of a terminal smaller than 80 x 25: its
-  // size and the size needed. Clears the terminal, so the next frame
-  // repaints everything.
-  std::string too_small(int rows, int columns);
+  // A short message in the middle of a terminal smaller than 80 x 25, in
+  // the terminal's own colours (its own background given back while it
+  // shows): its size, the size to make it (the opening goes on then), that
+  // keys typed meanwhile wait, and how to leave meanwhile (closing the
+  // window, or killing the process `pid`). Lines that do not fit are cut,
+  // the last ones left out first. Clears the terminal, so the next frame
+  // repaints everything (the border colour as background included).
+  std::string too_small(int rows, int columns, int pid);
 
   // The last bytes before the program gives the terminal back: attributes
   // reset, the default background restored, the cursor at the console's

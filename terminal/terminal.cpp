@@ -72,6 +72,7 @@ TerminalKind terminal_kind(const TerminalOptions& options) {
     kind.features.absolute_row = entry->absolute_row;
   }
   kind.osc_colours = !is_linux_console(env.term) && kind.colours != ColourMode::kMonochrome;
+  kind.ask_to_grow = !is_linux_console(env.term) && kind.features.synchronized;
   return kind;
 }
 
@@ -87,6 +88,7 @@ Terminal::Terminal(const TerminalOptions& options, const TerminalKind& kind, int
       start_(std::chrono::steady_clock::now()) {
   renderer_.set_features(kind.features);
   osc_colours_ = kind.osc_colours;
+  ask_to_grow_ = kind.ask_to_grow;
   // The window background is set only once the terminal has told its own.
   renderer_.set_osc11(false);
 }
@@ -103,6 +105,7 @@ std::unique_ptr<Terminal> Terminal::open(const TerminalOptions& options, std::st
   }
   terminal->enter();
   terminal->query_start_state();
+  terminal->ask_to_grow();
   return terminal;
 }
 
@@ -215,6 +218,27 @@ void Terminal::take_background(std::string_view reply, bool handed_over) {
 }
 
 
+void Terminal::ask_to_grow() {
+  if (!ask_to_grow_ || size_fits()) return;
+  const int rows = rows_, columns = columns_;
+  const auto request = [](int r, int c) { return "\x1b[8;" + std::to_string(r) + ';' + std::to_string(c) + 't'; };
+  grow_request_ = request(std::max(rows, console::kRows), std::max(columns, console::kColumns));
+  write_out(grow_request_);
+  const int wake = signals::wake_descriptor();
+  const auto deadline = std::chrono::steady_clock::now() + kGrowTimeout;
+  while (!size_fits() && wake >= 0) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd fd{wake, POLLIN, 0};
+    if (::poll(&fd, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    handle_signals();
+  }
+  if (size_fits()) {
+    size_restore_ = request(rows, columns);
+    prepare_restore();
+  }
+}
+
 void Terminal::update_size() {
   winsize size{};
   if (::ioctl(output_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
@@ -253,13 +277,15 @@ void Terminal::write_out(const std::string& bytes) {
 void Terminal::append_closing_bytes(Renderer& renderer, std::string& bytes) const {
   if (console_ != nullptr && size_fits()) {
     bytes += closing_bytes(renderer, *console_);
-    return;
+  } else {
+    // Nothing of the console is shown (not yet, or the terminal is too
+    // small): only the background needs giving back, if it was changed.
+    bytes += renderer.background_restore();
+    renderer.invalidate();
+    bytes += renderer.leave_modes();
   }
-  // Nothing of the console is shown (not yet, or the terminal is too
-  // small): only the background needs giving back, if it was changed.
-  bytes += renderer.background_restore();
-  renderer.invalidate();
-  bytes += renderer.leave_modes();
+  // Last, the size the terminal had before the program asked it to grow.
+  bytes += size_restore_;
 }
 
 void Terminal::prepare_restore() {
@@ -307,7 +333,7 @@ void Terminal::draw() {
   if (!size_fits()) {
     if (!showing_too_small_) {
       prepare_restore_from_scratch();
-      write_out(renderer_.too_small(rows_, columns_));
+      write_out(renderer_.too_small(rows_, columns_, static_cast<int>(::getpid())));
       showing_too_small_ = true;
       prepare_restore();
     }
@@ -326,6 +352,8 @@ void Terminal::handle_signals() {
     // Back from a stop, during which the terminal was the shell's.
     ::tcsetattr(input_, TCSANOW, &raw_);
     write_out(std::string(kEnterModes));
+    // The stop asked for the old size back: ask to grow again.
+    if (!size_restore_.empty()) write_out(grow_request_);
   }
   if (events.resized || events.continued) {
     // Terminals re-wrap or clear their screen on resize: paint it all again.

@@ -43,6 +43,10 @@ struct TerminalKind {
   ColourMode colours = ColourMode::k256;
   TerminalFeatures features;
   bool osc_colours = true;  // false on the Linux console and without colour
+  // Whether a terminal smaller than 80 x 25 at the start is asked to grow
+  // (CSI 8 ; rows ; columns t): not the Linux console, whose size is its
+  // screen's, nor a terminal without colour.
+  bool ask_to_grow = true;
 };
 TerminalKind terminal_kind(const TerminalOptions& options);
 
@@ -52,6 +56,8 @@ TerminalKind terminal_kind(const TerminalOptions& options);
 inline constexpr std::string_view kLeaveModes = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?7h\x1b>";
 // How long start-up waits for the terminal to answer its queries.
 inline constexpr std::chrono::milliseconds kReplyTimeout{500};
+// How long start-up waits for a terminal asked to grow to take its new size.
+inline constexpr std::chrono::milliseconds kGrowTimeout{300};
 
 // The last bytes a program writes to a terminal that shows the console, as
 // it gives the terminal back: the console's picture steady (blinking text
@@ -108,6 +114,10 @@ class Terminal : public console::Display, public host::HandOverSource {
 
   void enter();
   void query_start_state();
+  // A terminal smaller than 80 x 25 is asked to grow, and the new size
+  // waited for a moment (kGrowTimeout). Where it then fits, the way out
+  // asks for the old size back.
+  void ask_to_grow();
   // Reads what the terminal sends next into the decoder, replies into
   // `replies` (when given); false when nothing came before the deadline or
   // the terminal is gone.
@@ -160,6 +170,9 @@ class Terminal : public console::Display, public host::HandOverSource {
   bool restored_ = false;
   bool dead_ = false;                  // the terminal is gone
   bool showing_too_small_ = false;
+  bool ask_to_grow_ = true;            // see TerminalKind
+  std::string grow_request_;           // the request to grow, once sent
+  std::string size_restore_;           // the request for the size before the program grew it
   std::chrono::steady_clock::time_point start_;
   // When the last bytes came: a sequence the decoder holds waits out the
   // escape timeout from then, across the blink's wake-ups.

@@ -21,16 +21,6 @@ namespace {
 
 constexpr int kWaitMs = 10'000;
 
-std::vector<console::Console> headless_waits(const std::string& keys) {
-  headless::RunSettings settings;
-  settings.keys.assign(keys.begin(), keys.end());
-  settings.key_form = headless::KeyForm::kAsTyped;
-  settings.keep_wait = headless::every_wait;
-  std::vector<console::Console> waits;
-  for (const headless::WaitScreen& kept : headless::run_headless(script::run, settings).waits) waits.push_back(kept.screen);
-  return waits;
-}
-
 // What a cell shows without colour: its glyph, or a space where it shows
 // none (a blank glyph, or the foreground the same as the background).
 bool shows_glyph(console::Cell cell) {

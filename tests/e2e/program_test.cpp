@@ -20,20 +20,6 @@ namespace {
 constexpr int kWaitMs = 10'000;
 constexpr std::string_view kFrameEnd = "\x1b[?2026l";
 
-// The consoles at every key wait of a headless run with these keys, as the
-// terminal sends them (so with the Caps Lock swap still to come).
-std::vector<console::Console> headless_waits(const std::string& keys) {
-  headless::RunSettings settings;
-  settings.keys.assign(keys.begin(), keys.end());
-  settings.key_form = headless::KeyForm::kAsTyped;
-  settings.keep_wait = headless::every_wait;
-  std::vector<console::Console> waits;
-  for (const headless::WaitScreen& kept : headless::run_headless(script::run, settings).waits) {
-    waits.push_back(kept.screen);
-  }
-  return waits;
-}
-
 // The program in a directory of its own without DREVAV4.DAT.
 LaunchOptions program(const ScratchDirectory& directory, std::vector<std::string> args = {"--blink=terminal"}) {
   LaunchOptions options;

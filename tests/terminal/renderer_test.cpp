@@ -445,24 +445,38 @@ TEST(Border, OscElevenOnlyWhereWantedAndPaintingOnlyWithAKnownSize) {
   }
 }
 
-TEST(TooSmall, SaysBothSizesCentredAndForcesARepaint) {
+TEST(TooSmall, SaysWhatToDoInTheTerminalsOwnColoursAndForcesARepaint) {
   console::Console console;
+  console.set_color(15, 1, 1);
   Renderer renderer(ColourMode::k256, BlinkMode::kSelf);
-  renderer.set_terminal_size(25, 80);
-  renderer.frame(console);
-  const std::string message = renderer.too_small(20, 60);
+  renderer.set_original_background("rgb:1e1e/1e1e/1e1e");
+  renderer.set_terminal_size(30, 100);
+  renderer.frame(console);  // the border colour is the window background now
+  const std::string message = renderer.too_small(24, 80, 4321);
   EXPECT_TRUE(message.starts_with(kBegin) && message.ends_with(kEnd));
-  // "Terminal size 60 x 20" (21) and "Needed 80 x 25" (14), rows 10 and 11.
-  EXPECT_NE(message.find("\x1b[10;20HTerminal size 60 x 20"), std::string::npos) << message;
-  EXPECT_NE(message.find("\x1b[11;24HNeeded 80 x 25"), std::string::npos) << message;
+  // The terminal's own background back first, then its own colours.
+  EXPECT_NE(message.find("\x1b]11;rgb:1e1e/1e1e/1e1e\x1b\\\x1b[?25l\x1b[0m\x1b[H\x1b[2J"), std::string::npos) << message;
+  // Four lines centred in rows 11-14.
+  EXPECT_NE(message.find("\x1b[11;30HTerminal size 80 x 24"), std::string::npos) << message;
+  EXPECT_NE(message.find("\x1b[12;12HMake the window at least 80 x 25 and the opening goes on."), std::string::npos)
+      << message;
+  EXPECT_NE(message.find("\x1b[13;22HKeys typed meanwhile wait until then."), std::string::npos) << message;
+  EXPECT_NE(message.find("\x1b[14;15HTo leave meanwhile: close the window, or kill 4321."), std::string::npos) << message;
+  // Given back once: the way out has nothing more to give back until the
+  // picture sets it again.
+  EXPECT_EQ(renderer.background_restore(), "");
   Renderer fresh(ColourMode::k256, BlinkMode::kSelf);
-  fresh.set_terminal_size(25, 80);
+  fresh.set_terminal_size(30, 100);
   EXPECT_EQ(renderer.frame(console), fresh.frame(console));
+  EXPECT_NE(renderer.background_restore(), "");
 
-  // A terminal narrower than the message gets it cut, never wrapped.
-  const std::string narrow = renderer.too_small(3, 10);
+  // A terminal narrower than the message gets it cut, never wrapped; one
+  // of fewer rows the first lines.
+  const std::string narrow = renderer.too_small(2, 10, 1);
   EXPECT_NE(narrow.find("\x1b[1;1HTerminal "), std::string::npos) << narrow;
+  EXPECT_NE(narrow.find("\x1b[2;1HMake the w"), std::string::npos) << narrow;
   EXPECT_EQ(narrow.find("Terminal size"), std::string::npos);
+  EXPECT_EQ(narrow.find("Keys"), std::string::npos);
 }
 
 TEST(Leave, ResetsRestoresAndShowsTheCursorAtTheConsoleCursor) {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "terminal/colours.h"
+#include "terminal/locale_check.h"
 #include "terminal/signals.h"
 #include "terminal/terminfo.h"
 
@@ -96,6 +97,11 @@ Terminal::Terminal(const TerminalOptions& options, const TerminalKind& kind, int
 std::unique_ptr<Terminal> Terminal::open(const TerminalOptions& options, std::string& error) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     error = "needs a terminal: standard input and output must both be one";
+    return nullptr;
+  }
+  // Before anything is written: the terminal stays as it is.
+  if (std::optional<std::string> refusal = locale_refusal(locale_charset())) {
+    error = std::move(*refusal);
     return nullptr;
   }
   std::unique_ptr<Terminal> terminal(new Terminal(options, STDIN_FILENO, STDOUT_FILENO));

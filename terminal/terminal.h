@@ -78,7 +78,8 @@ bool is_background_colour(std::string_view reply);
 class Terminal : public console::Display, public host::HandOverSource {
  public:
   // Takes over the terminal on standard input and output. Returns null and
-  // says why in `error` when there is no terminal there.
+  // says why in `error` when there is no terminal there, or when the locale
+  // is not UTF-8 (locale_refusal; nothing is written then).
   static std::unique_ptr<Terminal> open(const TerminalOptions& options, std::string& error);
   // Takes over a terminal that a previous module handed on as it was.
   static std::unique_ptr<Terminal> resume(const TerminalOptions& options, const host::HandOverRecord& handed, std::string& error);

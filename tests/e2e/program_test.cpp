@@ -248,5 +248,37 @@ TEST(Program, BadListedKeysAreAUsageError) {
   EXPECT_EQ(session.output().find("\x1b["), std::string::npos) << "the terminal was written to";
 }
 
+TEST(Program, ALocaleThatIsNotUtf8IsRefusedInOneLine) {
+  struct Case {
+    const char* lang;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"C", true},
+      {"POSIX", true},
+      {"xx_YY.UTF-8", false},  // not installed, but named UTF-8
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    ScratchDirectory directory;
+    LaunchOptions options = program(directory);
+    options.env["LANG"] = c.lang;
+    options.env.erase("LC_ALL");
+    options.env.erase("LC_CTYPE");
+    PtySession session(options);
+    if (!c.refused) {
+      EXPECT_TRUE(session.wait_for_text("GLiMMeRS", kWaitMs)) << session.output();
+      continue;
+    }
+    const std::optional<ExitStatus> status = session.wait_exit(kWaitMs);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(to_string(*status), "exit 1");
+    // The one line, and nothing else: the terminal is left untouched.
+    EXPECT_EQ(session.output(),
+              "drevakosh: the locale's character set is ANSI_X3.4-1968, not UTF-8, and the screen's lines and shades "
+              "need it; run it in a UTF-8 locale, for example LC_ALL=C.UTF-8 drevakosh\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -3,7 +3,10 @@
 // only what a VT100 does.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "console/screen.h"
 #include "terminal/colours.h"
@@ -49,6 +52,16 @@ TEST(Terminfo, ATerminalWithoutColourGetsOnlyWhatItsEntryLists) {
       {"linux", nullptr, ColourMode::k16, true, true, true, false},
       {"no-such-terminal-anywhere", nullptr, ColourMode::k256, true, true, true, true},
   };
+  // The variables as they were, put back at the end.
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  std::vector<Saved> saved;
+  for (const char* name : {"TERM", "COLORTERM", "NO_COLOR"}) {
+    const char* value = std::getenv(name);
+    saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term);
     ASSERT_EQ(::setenv("TERM", c.term, 1), 0);
@@ -61,7 +74,13 @@ TEST(Terminfo, ATerminalWithoutColourGetsOnlyWhatItsEntryLists) {
     EXPECT_EQ(kind.features.erase_chars, c.erase_chars);
     EXPECT_EQ(kind.osc_colours, c.osc_colours);
   }
-  ::unsetenv("NO_COLOR");
+  for (const Saved& variable : saved) {
+    if (variable.value) {
+      ::setenv(variable.name, variable.value->c_str(), 1);
+    } else {
+      ::unsetenv(variable.name);
+    }
+  }
 }
 
 TEST(Monochrome, BoldForBrightReverseWhereTheBackgroundIsLighter) {

@@ -1,11 +1,15 @@
 // drevakosh: the opening of DREVA KOSH in the terminal.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "command_line/arguments.h"
+#include "command_line/keys_option.h"
+#include "console/key_notation.h"
 #include "console/run_program.h"
 #include "host/module_loader.h"
 #include "host/startup_checks.h"
@@ -16,27 +20,39 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: drevakosh [--blink=self|terminal|off] [--colors=truecolor|256|16]\n"
-    "Plays the opening of DREVA KOSH in this terminal (at least 80 x 25).\n"
-    "\n"
-    "  --blink=self        draw blinking text at the original rate (default)\n"
-    "  --blink=terminal    leave blinking to the terminal\n"
-    "  --blink=off         show blinking text steadily\n"
-    "  --colors=truecolor  24-bit colours: the exact palette\n"
-    "  --colors=256        the nearest colours of the 256-colour palette\n"
-    "  --colors=16         the terminal's own 16 colours, as its theme has them\n"
-    "                      (default: chosen from TERM, COLORTERM, STY and TMUX)\n"
-    "  --help              show this help\n"
-    "  --version           show the version\n"
-    "\n"
-    "Keys: any key goes on; Q on the notice screen ends; at the menu Y plays\n"
-    "the introduction, N starts the game (DREVAV4.DAT in this directory),\n"
-    "C shows the distribution notice and T the colour test.\n";
+std::string usage() {
+  return std::string(
+             "Usage: drevakosh [--blink=self|terminal|off] [--colors=truecolor|256|16]\n"
+             "                 [--keys KEYS]\n"
+             "Plays the opening of DREVA KOSH in this terminal (at least 80 x 25).\n"
+             "\n"
+             "  --blink=self        draw blinking text at the original rate (default)\n"
+             "  --blink=terminal    leave blinking to the terminal\n"
+             "  --blink=off         show blinking text steadily\n"
+             "  --colors=truecolor  24-bit colours: the exact palette\n"
+             "  --colors=256        the nearest colours of the 256-colour palette\n"
+             "  --colors=16         the terminal's own 16 colours, as its theme has them\n"
+             "                      (default: chosen from TERM and its terminfo entry,\n"
+             "                      COLORTERM, STY, TMUX and NO_COLOR; no colour at all\n"
+             "                      for a terminal without colour or NO_COLOR set)\n"
+             "  --keys KEYS         keys played at start, one per key wait (see below);\n"
+             "                      those left at the hand-over are typed ahead for the\n"
+             "                      game\n"
+             "  --help              show this help\n"
+             "  --version           show the version\n"
+             "\n"
+             "Keys: any key goes on; Q on the notice screen ends; at the menu Y plays\n"
+             "the introduction, N starts the game (DREVAV4.DAT in this directory),\n"
+             "C shows the distribution notice and T the colour test.\n"
+             "\n"
+             "KEYS for --keys:\n") +
+         console::kKeyNotationHelp;
+}
 
 // What the command line asks for: the options, or --help or --version.
 struct CommandLine {
   terminal::TerminalOptions options;
+  std::vector<std::uint8_t> keys;
   bool help = false;
   bool version = false;
 };
@@ -58,6 +74,8 @@ CommandLine parse_command_line(std::span<const std::string> args) {
                                                                         {{"truecolor", terminal::ColourMode::kTrueColour},
                                                                          {"256", terminal::ColourMode::k256},
                                                                          {"16", terminal::ColourMode::k16}});
+    } else if (name == "--keys") {
+      line.keys = command_line::keys_value(arguments);
     } else {
       arguments.reject();
     }
@@ -78,7 +96,7 @@ int main(int argc, char** argv) {
     return command_line::kUsageStatus;
   }
   if (line.help) {
-    std::fputs(kUsage, stdout);
+    std::fputs(usage().c_str(), stdout);
     return 0;
   }
   if (line.version) {
@@ -97,8 +115,10 @@ int main(int argc, char** argv) {
 
   host::SystemClock clock;
   host::ExecLoader loader(*terminal);
+  console::ListedKeys listed(std::move(line.keys));
   console::RunSettings settings;
   settings.start.display_cursor = terminal->display_cursor();
+  settings.listed = &listed;
   console::run_program({*terminal, clock, loader}, script::run, settings);
   return 0;
 }

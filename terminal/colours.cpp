@@ -35,8 +35,8 @@ Rgb rgb_of_256(int index) {
 
 struct SgrTables {
   // [mode][colour]
-  std::array<std::array<std::string, 16>, 3> fg;
-  std::array<std::array<std::string, 16>, 3> bg;
+  std::array<std::array<std::string, 16>, 4> fg;  // monochrome: empty
+  std::array<std::array<std::string, 16>, 4> bg;
 
   SgrTables() {
     for (int c = 0; c < 16; ++c) {
@@ -65,6 +65,7 @@ std::size_t mode_index(ColourMode mode) {
     case ColourMode::kTrueColour: return 0;
     case ColourMode::k256: return 1;
     case ColourMode::k16: return 2;
+    case ColourMode::kMonochrome: return 3;
   }
   return 1;
 }
@@ -81,16 +82,23 @@ bool is_linux_console(const char* term) {
 }
 
 ColourEnvironment colour_environment() {
-  return {std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("STY"), std::getenv("TMUX")};
+  return {std::getenv("TERM"), std::getenv("COLORTERM"), std::getenv("STY"), std::getenv("TMUX"), std::getenv("NO_COLOR"), {}};
+}
+
+bool is_unnamed_terminal(const char* term) {
+  const std::string_view t = term != nullptr ? term : "";
+  return t.empty() || t == "dumb";
 }
 
 ColourMode colour_mode_from_env(const ColourEnvironment& env) {
   const std::string_view t = env.term != nullptr ? env.term : "";
   const std::string_view ct = env.colorterm != nullptr ? env.colorterm : "";
+  const auto is_set = [](const char* value) { return value != nullptr && *value != '\0'; };
+  if (is_set(env.no_color)) return ColourMode::kMonochrome;
   // The Linux console has the right 16 colours and misreads the others on
   // older kernels, whatever COLORTERM a parent left behind.
   if (is_linux_console(env.term)) return ColourMode::k16;
-  const auto is_set = [](const char* value) { return value != nullptr && *value != '\0'; };
+  if (!is_unnamed_terminal(env.term) && env.terminfo_colours && *env.terminfo_colours < 8) return ColourMode::kMonochrome;
   const bool in_screen = is_set(env.sty) || ((t == "screen" || t.starts_with("screen.")) && !is_set(env.tmux));
   if (in_screen) return ColourMode::k256;
   if (ct == "truecolor" || ct == "24bit" || ends_with(t, "-direct")) return ColourMode::kTrueColour;
@@ -109,6 +117,26 @@ int nearest_256(int colour) {
     }
   }
   return best;
+}
+
+namespace {
+
+// The perceived lightness of a palette colour (Rec. 601 weights, x1000).
+int lightness(int colour) {
+  const raster::Rgb c = raster::palette_colour(colour);
+  return 299 * c.r + 587 * c.g + 114 * c.b;
+}
+
+}  // namespace
+
+MonochromeLook monochrome_look(int foreground, int background) {
+  return {(foreground & 15) >= 8, lightness(background & 15) > lightness(foreground & 15)};
+}
+
+MonochromeLook monochrome_blank(int background) {
+  // Lighter than the middle grey: the light grey (7) and the bright colours
+  // but dark grey and bright blue; the dark ones stay in the terminal's own.
+  return {false, lightness(background & 15) > 128 * 1000};
 }
 
 std::string_view foreground_sgr(ColourMode mode, int colour) {

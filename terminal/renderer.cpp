@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "console/cp437.h"
@@ -90,6 +91,7 @@ Renderer::Renderer(ColourMode colours, BlinkMode blink) : colours_(colours), bli
   foreground_sgr(colours_, 0);  // the colour tables made now, not in a frame
   (void)glyph_tables();
   out_.reserve(1 << 16);
+  set_osc11(true);
   invalidate();
 }
 
@@ -101,7 +103,8 @@ void Renderer::set_terminal_size(int rows, int columns) {
 }
 
 void Renderer::set_osc11(bool wanted) {
-  osc11_ = wanted;
+  // Without colour the window background is not the program's either.
+  osc11_ = wanted && colours_ != ColourMode::kMonochrome;
   if (!wanted) osc11_sent_ = -1;
 }
 
@@ -123,6 +126,17 @@ void Renderer::set_background_colour_erase(bool erase_fills_background) {
   invalidate();
 }
 
+void Renderer::set_features(const TerminalFeatures& features) {
+  features_ = features;
+  invalidate();
+}
+
+bool Renderer::erases_to(Key key) const {
+  // Without colour only the terminal's own background is erased to: how a
+  // terminal erases under reverse video differs from one to the next.
+  return is_blank_key(key) && (colours_ != ColourMode::kMonochrome || key_bg(key) == 0);
+}
+
 void Renderer::invalidate() {
   front_.fill(kUnknown);
   pen_ = Pen{};
@@ -136,7 +150,18 @@ void Renderer::invalidate() {
 Renderer::Key Renderer::key_of(console::Cell cell, const std::array<std::uint8_t, 256>& attributes) const {
   const std::uint8_t shown = attributes[cell.attribute];
   const int bg = console::background_of(shown);
-  if (is_blank_glyph(cell.glyph) || console::foreground_of(shown) == bg) {
+  const bool blank = is_blank_glyph(cell.glyph) || console::foreground_of(shown) == bg;
+  if (colours_ == ColourMode::kMonochrome) {
+    // Two backgrounds (0 the terminal's own, 7 reverse video) and two
+    // foregrounds (7 plain, 15 bold) stand for the looks.
+    if (blank) {
+      const int mono_bg = monochrome_blank(bg).reverse ? 7 : 0;
+      return static_cast<Key>(kSpaceKey | mono_bg << 4 | mono_bg);
+    }
+    const MonochromeLook look = monochrome_look(console::foreground_of(shown), bg);
+    return static_cast<Key>(cell.glyph << 8 | (shown & 0x80) | (look.reverse ? 0x70 : 0) | (look.bold ? 15 : 7));
+  }
+  if (blank) {
     // A blank has nothing to blink: a terminal-blinking blank is a plain one.
     return static_cast<Key>(kSpaceKey | (shown & 0x70) | bg);
   }
@@ -154,14 +179,16 @@ const std::string& Renderer::steady_frame(const console::Console& console) {
 const std::string& Renderer::frame_with(const console::Console& console,
                                         const std::array<std::uint8_t, 256>& attributes) {
   out_.clear();
-  out_.append(kSyncBegin);
+  if (features_.synchronized) out_.append(kSyncBegin);
   const std::size_t start = out_.size();
   if (!cursor_hidden_) {
-    out_.append("\x1b[?25l");
+    if (features_.cursor_visibility) out_.append("\x1b[?25l");
     cursor_hidden_ = true;
   }
 
-  const int border = console.border_colour() & 15;
+  // Without colour the area around the screen keeps the terminal's own
+  // background.
+  const int border = colours_ == ColourMode::kMonochrome ? 0 : console.border_colour() & 15;
   if (osc11_ && osc11_sent_ != border) {
     static constexpr char kHex[] = "0123456789abcdef";
     const raster::Rgb rgb = raster::palette_colour(border);
@@ -196,7 +223,7 @@ const std::string& Renderer::frame_with(const console::Console& console,
   screen_erase_from_ = kNoScreenErase;
   const Key last_key = back_.back();
   const int last_bg = key_bg(last_key);
-  if (erase_ && is_blank_key(last_key) && rows_ >= kRows && columns_ >= kColumns &&
+  if (erase_ && erases_to(last_key) && rows_ >= kRows && columns_ >= kColumns &&
       (columns_ == kColumns || border_painted_ == last_bg) && (rows_ == kRows || border_painted_ == last_bg)) {
     int from = kRows * kColumns - 1;
     while (from > 0 && back_[static_cast<std::size_t>(from - 1)] == last_key) --from;
@@ -212,7 +239,7 @@ const std::string& Renderer::frame_with(const console::Console& console,
     out_.clear();
     return out_;
   }
-  out_.append(kSyncEnd);
+  if (features_.synchronized) out_.append(kSyncEnd);
   return out_;
 }
 
@@ -263,7 +290,7 @@ bool Renderer::draw_row(int row, const Key* keys) {
       std::fill(front_.begin() + index, front_.end(), key);
       return false;
     }
-    if (erase_ && is_blank_key(key) && !key_blink(key)) {
+    if (erase_ && erases_to(key) && !key_blink(key)) {
       // The run of like blanks from here, and the last cell in it that changes.
       int run_end = column;
       while (run_end < last && keys[run_end] == key) ++run_end;
@@ -283,7 +310,7 @@ bool Renderer::draw_row(int row, const Key* keys) {
         std::fill(front + column - 1, front + last, key);
         break;
       }
-      if (erase_chars_cost < written) {
+      if (features_.erase_chars && erase_chars_cost < written) {
         set_pen(-1, key_bg(key), false);
         append_csi_number(written, 'X');
         std::fill(front + column - 1, front + changed_end, key);
@@ -340,7 +367,7 @@ void Renderer::HorizontalPlan::consider(int c, Horizontal h) {
 
 Renderer::HorizontalPlan Renderer::plan_along_row(int from, int column, const Key* row_keys) const {
   HorizontalPlan plan;
-  plan.consider(column == 1 ? 3 : 3 + digits(column), Horizontal::kAbsolute);
+  if (features_.absolute_column) plan.consider(column == 1 ? 3 : 3 + digits(column), Horizontal::kAbsolute);
   if (from == column) {
     plan.consider(0, Horizontal::kStay);
     return plan;
@@ -379,7 +406,7 @@ Renderer::MovePlan Renderer::plan_move(int row, int column, const Key* row_keys)
     if (row == cursor_row_ + 1) consider(Vertical::kNewLine, 2, 1);
     if (row > cursor_row_) consider(Vertical::kDown, csi_cost(row - cursor_row_), cursor_column_);
     if (row < cursor_row_) consider(Vertical::kUp, csi_cost(cursor_row_ - row), cursor_column_);
-    consider(Vertical::kAbsoluteRow, row == 1 ? 3 : 3 + digits(row), cursor_column_);
+    if (features_.absolute_row) consider(Vertical::kAbsoluteRow, row == 1 ? 3 : 3 + digits(row), cursor_column_);
   }
   return best;
 }
@@ -468,6 +495,19 @@ void Renderer::set_pen(int fg, int bg, bool blink) {
   const bool blink_change = !pen_.known ? blink : pen_.blink != blink;
   if (pen_.known && !fg_change && !bg_change && !blink_change) return;
 
+  if (colours_ == ColourMode::kMonochrome) {
+    // Reset and set afresh: a terminal without colour may know no SGR to
+    // end bold or reverse alone (22, 27).
+    const bool bold = fg >= 0 ? fg == 15 : pen_.known && pen_.fg == 15;
+    out_.append("\x1b[0");
+    if (bold) out_.append(";1");
+    if (bg == 7) out_.append(";7");
+    if (blink) out_.append(";5");
+    out_.push_back('m');
+    pen_ = Pen{bold ? 15 : 7, bg, blink, true};
+    return;
+  }
+
   out_.append("\x1b[");
   bool first = true;
   auto parameter = [&](std::string_view p) {
@@ -501,13 +541,20 @@ void Renderer::append_csi_number(int n, char final) {
   out_.push_back(final);
 }
 
-std::string Renderer::too_small(int rows, int columns) {
+std::string Renderer::too_small(int rows, int columns, int pid) {
+  std::string text(features_.synchronized ? kSyncBegin : "");
+  text.append(background_restore());
   invalidate();
-  std::string text(kSyncBegin);
-  text.append("\x1b[?25l\x1b[0m\x1b[H\x1b[2J");
-  const std::string lines[2] = {"Terminal size " + std::to_string(columns) + " x " + std::to_string(rows),
-                                "Needed " + std::to_string(kColumns) + " x " + std::to_string(kRows)};
-  const int count = rows >= 2 ? 2 : 1;
+  if (features_.cursor_visibility) text.append("\x1b[?25l");
+  text.append("\x1b[0m\x1b[H\x1b[2J");
+  const std::string lines[] = {
+      "Terminal size " + std::to_string(columns) + " x " + std::to_string(rows),
+      "Make the window at least " + std::to_string(kColumns) + " x " + std::to_string(kRows) + " and the opening goes on.",
+      "Keys typed meanwhile wait until then.",
+      "To leave meanwhile: close the window, or kill " + std::to_string(pid) + ".",
+  };
+  constexpr int kLines = static_cast<int>(std::size(lines));
+  const int count = std::clamp(rows, 1, kLines);
   const int top = std::max(1, (rows - count) / 2 + 1);
   for (int i = 0; i < count; ++i) {
     std::string_view line = lines[i];
@@ -516,7 +563,7 @@ std::string Renderer::too_small(int rows, int columns) {
     text.append("\x1b[" + std::to_string(top + i) + ';' + std::to_string(left) + 'H');
     text.append(line);
   }
-  text.append(kSyncEnd);
+  if (features_.synchronized) text.append(kSyncEnd);
   return text;
 }
 
@@ -532,9 +579,19 @@ std::string Renderer::leave(const console::Console& console) {
   }
   text.append(background_restore());
   const console::Position cursor = console.cursor();
-  text.append("\x1b[" + std::to_string(cursor.row) + ';' + std::to_string(cursor.column) + "H\x1b[?25h");
+  text.append("\x1b[" + std::to_string(cursor.row) + ';' + std::to_string(cursor.column) + "H");
+  if (features_.cursor_visibility) text.append("\x1b[?25h");
   invalidate();
   return text;
+}
+
+std::string Renderer::leave_modes() const {
+  std::string modes;
+  if (features_.synchronized) modes.append("\x1b[?2026l");
+  modes.append("\x1b[0m");
+  if (features_.cursor_visibility) modes.append("\x1b[?25h");
+  modes.append("\x1b[?7h\x1b>");
+  return modes;
 }
 
 }  // namespace terminal

@@ -19,6 +19,18 @@ namespace terminal {
 // terminal blinks them; kOff: blinking cells are always shown.
 enum class BlinkMode { kSelf, kTerminal, kOff };
 
+// What the renderer may send besides text, cursor moves (CUP, CUU, CUD,
+// CUF, CUB), SGR and erasing to the end of the line or screen (EL, ED).
+// Everything by default, as xterm-like terminals and the Linux console
+// have it.
+struct TerminalFeatures {
+  bool synchronized = true;      // synchronized update, CSI ? 2026 h / l
+  bool cursor_visibility = true; // the cursor hidden and shown, CSI ? 25 l / h
+  bool erase_chars = true;       // ECH, CSI n X
+  bool absolute_column = true;   // CHA, CSI n G
+  bool absolute_row = true;      // VPA, CSI n d
+};
+
 class Renderer {
  public:
   Renderer(ColourMode colours, BlinkMode blink);
@@ -32,7 +44,7 @@ class Renderer {
 
   // Whether the border colour also becomes the terminal's default background
   // (OSC 11), so that the window padding follows it. On by default; the
-  // Linux console has no such control.
+  // Linux console has no such control. Never without colour.
   void set_osc11(bool wanted);
   // The default background to put back on leaving (the terminal's answer to
   // an OSC 11 query, e.g. "rgb:1e1e/1e1e/1e1e"). Without it, leave() resets
@@ -48,6 +60,12 @@ class Renderer {
   // On by default, as on xterm-like terminals and the Linux console; off
   // makes every blank a written space.
   void set_background_colour_erase(bool erase_fills_background);
+  // What else the terminal understands; forgets what the terminal shows.
+  void set_features(const TerminalFeatures& features);
+  const TerminalFeatures& features() const { return features_; }
+  // The modes put back on leaving (see kLeaveModes), only those the
+  // terminal understands.
+  std::string leave_modes() const;
 
   // Bytes that bring the terminal from what it shows now to the console as
   // it stands, with blinking cells in the given phase. Empty when nothing
@@ -63,10 +81,14 @@ class Renderer {
   // the border area, sets every attribute afresh and hides the cursor again.
   void invalidate();
 
-  // A short message in the middle of a terminal smaller than 80 x 25: its
-  // size and the size needed. Clears the terminal, so the next frame
-  // repaints everything.
-  std::string too_small(int rows, int columns);
+  // A short message in the middle of a terminal smaller than 80 x 25, in
+  // the terminal's own colours (its own background given back while it
+  // shows): its size, the size to make it (the opening goes on then), that
+  // keys typed meanwhile wait, and how to leave meanwhile (closing the
+  // window, or killing the process `pid`). Lines that do not fit are cut,
+  // the last ones left out first. Clears the terminal, so the next frame
+  // repaints everything (the border colour as background included).
+  std::string too_small(int rows, int columns, int pid);
 
   // The last bytes before the program gives the terminal back: attributes
   // reset, the default background restored, the cursor at the console's
@@ -92,6 +114,8 @@ class Renderer {
   };
 
   Key key_of(console::Cell cell, const std::array<std::uint8_t, 256>& attributes) const;
+  // Whether the blank `key` may be made by erasing (EL, ECH, ED).
+  bool erases_to(Key key) const;
   void paint_border(int colour);
   // Draws the changed cells of a row; false when it erased the rest of the
   // screen, so that no later row needs drawing.
@@ -133,6 +157,7 @@ class Renderer {
 
   ColourMode colours_;
   BlinkMode blink_;
+  TerminalFeatures features_;
   bool osc11_ = true;
   bool erase_ = true;
   std::string original_background_;

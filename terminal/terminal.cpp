@@ -14,7 +14,9 @@
 
 #include "raster/colour_spec.h"
 #include "terminal/colours.h"
+#include "terminal/locale_check.h"
 #include "terminal/signals.h"
+#include "terminal/terminfo.h"
 
 namespace terminal {
 
@@ -23,18 +25,42 @@ bool is_background_colour(std::string_view reply) { return raster::parse_colour_
 std::string closing_bytes(Renderer& renderer, const console::Console& console) {
   std::string bytes = renderer.steady_frame(console);
   bytes += renderer.leave(console);
-  bytes += kLeaveModes;
+  bytes += renderer.leave_modes();
   return bytes;
 }
 
+TerminalKind terminal_kind(const TerminalOptions& options) {
+  ColourEnvironment env = colour_environment();
+  std::optional<TerminfoEntry> entry;
+  if (!is_unnamed_terminal(env.term)) entry = read_terminfo(env.term);
+  if (entry) env.terminfo_colours = entry->colours;
+  TerminalKind kind;
+  kind.colours = options.colours.value_or(colour_mode_from_env(env));
+  if (entry && entry->colours < 8 && !is_linux_console(env.term)) {
+    kind.features.synchronized = false;
+    kind.features.cursor_visibility = entry->cursor_visibility;
+    kind.features.erase_chars = entry->erase_chars;
+    kind.features.absolute_column = entry->absolute_column;
+    kind.features.absolute_row = entry->absolute_row;
+  }
+  kind.osc_colours = !is_linux_console(env.term) && kind.colours != ColourMode::kMonochrome;
+  kind.ask_to_grow = !is_linux_console(env.term) && kind.features.synchronized;
+  return kind;
+}
+
 Terminal::Terminal(const TerminalOptions& options, int input, int output)
+    : Terminal(options, terminal_kind(options), input, output) {}
+
+Terminal::Terminal(const TerminalOptions& options, const TerminalKind& kind, int input, int output)
     : options_(options),
       input_(input),
       output_(output),
-      renderer_(options.colours.value_or(colour_mode_from_env(colour_environment())), options.blink),
+      renderer_(kind.colours, options.blink),
       scratch_(renderer_),
       start_(std::chrono::steady_clock::now()) {
-  osc_colours_ = !is_linux_console(std::getenv("TERM"));
+  renderer_.set_features(kind.features);
+  osc_colours_ = kind.osc_colours;
+  ask_to_grow_ = kind.ask_to_grow;
   // The window background is set only once the terminal has told its own.
   renderer_.set_osc11(false);
 }
@@ -44,6 +70,11 @@ std::unique_ptr<Terminal> Terminal::open(const TerminalOptions& options, std::st
     error = "needs a terminal: standard input and output must both be one";
     return nullptr;
   }
+  // Before anything is written: the terminal stays as it is.
+  if (std::optional<std::string> refusal = locale_refusal(locale_charset())) {
+    error = std::move(*refusal);
+    return nullptr;
+  }
   std::unique_ptr<Terminal> terminal(new Terminal(options, STDIN_FILENO, STDOUT_FILENO));
   if (::tcgetattr(terminal->input_, &terminal->original_) != 0) {
     error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
@@ -51,6 +82,7 @@ std::unique_ptr<Terminal> Terminal::open(const TerminalOptions& options, std::st
   }
   terminal->enter();
   terminal->query_start_state();
+  terminal->ask_to_grow();
   return terminal;
 }
 
@@ -163,6 +195,27 @@ void Terminal::take_background(std::string_view reply, bool handed_over) {
 }
 
 
+void Terminal::ask_to_grow() {
+  if (!ask_to_grow_ || size_fits()) return;
+  const int rows = rows_, columns = columns_;
+  const auto request = [](int r, int c) { return "\x1b[8;" + std::to_string(r) + ';' + std::to_string(c) + 't'; };
+  grow_request_ = request(std::max(rows, console::kRows), std::max(columns, console::kColumns));
+  write_out(grow_request_);
+  const int wake = signals::wake_descriptor();
+  const auto deadline = std::chrono::steady_clock::now() + kGrowTimeout;
+  while (!size_fits() && wake >= 0) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd fd{wake, POLLIN, 0};
+    if (::poll(&fd, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    handle_signals();
+  }
+  if (size_fits()) {
+    size_restore_ = request(rows, columns);
+    prepare_restore();
+  }
+}
+
 void Terminal::update_size() {
   winsize size{};
   if (::ioctl(output_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
@@ -201,13 +254,15 @@ void Terminal::write_out(const std::string& bytes) {
 void Terminal::append_closing_bytes(Renderer& renderer, std::string& bytes) const {
   if (console_ != nullptr && size_fits()) {
     bytes += closing_bytes(renderer, *console_);
-    return;
+  } else {
+    // Nothing of the console is shown (not yet, or the terminal is too
+    // small): only the background needs giving back, if it was changed.
+    bytes += renderer.background_restore();
+    renderer.invalidate();
+    bytes += renderer.leave_modes();
   }
-  // Nothing of the console is shown (not yet, or the terminal is too
-  // small): only the background needs giving back, if it was changed.
-  bytes += renderer.background_restore();
-  renderer.invalidate();
-  bytes += kLeaveModes;
+  // Last, the size the terminal had before the program asked it to grow.
+  bytes += size_restore_;
 }
 
 void Terminal::prepare_restore() {
@@ -255,7 +310,7 @@ void Terminal::draw() {
   if (!size_fits()) {
     if (!showing_too_small_) {
       prepare_restore_from_scratch();
-      write_out(renderer_.too_small(rows_, columns_));
+      write_out(renderer_.too_small(rows_, columns_, static_cast<int>(::getpid())));
       showing_too_small_ = true;
       prepare_restore();
     }
@@ -274,6 +329,8 @@ void Terminal::handle_signals() {
     // Back from a stop, during which the terminal was the shell's.
     ::tcsetattr(input_, TCSANOW, &raw_);
     write_out(std::string(kEnterModes));
+    // The stop asked for the old size back: ask to grow again.
+    if (!size_restore_.empty()) write_out(grow_request_);
   }
   if (events.resized || events.continued) {
     // Terminals re-wrap or clear their screen on resize: paint it all again.

@@ -33,11 +33,31 @@ struct TerminalOptions {
 // keypad in application mode (keypad keys arrive as sequences). The cursor
 // is hidden by the first frame after a full repaint.
 inline constexpr std::string_view kEnterModes = "\x1b[?7l\x1b=";
-// The modes put back on leaving: synchronized update off, attributes reset,
+// What the environment (TERM, COLORTERM, NO_COLOR, ... and the terminfo
+// entry of TERM) and the options make of the terminal: the colours, what
+// the renderer may send besides, and whether the window background is
+// asked for (OSC 11). A terminal with colour is taken to understand what
+// xterm does; one whose entry has no colour gets only what the entry
+// lists, and never synchronized updates.
+struct TerminalKind {
+  ColourMode colours = ColourMode::k256;
+  TerminalFeatures features;
+  bool osc_colours = true;  // false on the Linux console and without colour
+  // Whether a terminal smaller than 80 x 25 at the start is asked to grow
+  // (CSI 8 ; rows ; columns t): not the Linux console, whose size is its
+  // screen's, nor a terminal without colour.
+  bool ask_to_grow = true;
+};
+TerminalKind terminal_kind(const TerminalOptions& options);
+
+// The modes put back on leaving (Renderer::leave_modes of a terminal that
+// understands everything): synchronized update off, attributes reset,
 // cursor shown, autowrap on, keypad back in numeric mode.
 inline constexpr std::string_view kLeaveModes = "\x1b[?2026l\x1b[0m\x1b[?25h\x1b[?7h\x1b>";
 // How long start-up waits for the terminal to answer its queries.
 inline constexpr std::chrono::milliseconds kReplyTimeout{500};
+// How long start-up waits for a terminal asked to grow to take its new size.
+inline constexpr std::chrono::milliseconds kGrowTimeout{300};
 
 // The last bytes a program writes to a terminal that shows the console, as
 // it gives the terminal back: the console's picture steady (blinking text
@@ -58,7 +78,8 @@ bool is_background_colour(std::string_view reply);
 class Terminal : public console::Display, public host::HandOverSource {
  public:
   // Takes over the terminal on standard input and output. Returns null and
-  // says why in `error` when there is no terminal there.
+  // says why in `error` when there is no terminal there, or when the locale
+  // is not UTF-8 (locale_refusal; nothing is written then).
   static std::unique_ptr<Terminal> open(const TerminalOptions& options, std::string& error);
   // Takes over a terminal that a previous module handed on as it was.
   static std::unique_ptr<Terminal> resume(const TerminalOptions& options, const host::HandOverRecord& handed, std::string& error);
@@ -84,6 +105,7 @@ class Terminal : public console::Display, public host::HandOverSource {
 
  private:
   Terminal(const TerminalOptions& options, int input, int output);
+  Terminal(const TerminalOptions& options, const TerminalKind& kind, int input, int output);
   // The closing bytes (see closing_bytes) for the last screen shown; the
   // modes and settings as they were before the take-over. Nothing if the
   // take-over never happened.
@@ -93,6 +115,10 @@ class Terminal : public console::Display, public host::HandOverSource {
 
   void enter();
   void query_start_state();
+  // A terminal smaller than 80 x 25 is asked to grow, and the new size
+  // waited for a moment (kGrowTimeout). Where it then fits, the way out
+  // asks for the old size back.
+  void ask_to_grow();
   // Reads what the terminal sends next into the decoder, replies into
   // `replies` (when given); false when nothing came before the deadline or
   // the terminal is gone.
@@ -140,11 +166,14 @@ class Terminal : public console::Display, public host::HandOverSource {
   console::Position display_cursor_{1, 1};
   int rows_ = 0;
   int columns_ = 0;
-  bool osc_colours_ = true;            // false on the Linux console
+  bool osc_colours_ = true;            // false on the Linux console and without colour
   bool held_ = false;                  // the terminal was taken over
   bool restored_ = false;
   bool dead_ = false;                  // the terminal is gone
   bool showing_too_small_ = false;
+  bool ask_to_grow_ = true;            // see TerminalKind
+  std::string grow_request_;           // the request to grow, once sent
+  std::string size_restore_;           // the request for the size before the program grew it
   std::chrono::steady_clock::time_point start_;
   // When the last bytes came: a sequence the decoder holds waits out the
   // escape timeout from then, across the blink's wake-ups.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "command_line/arguments.h"
+#include "command_line/keys_option.h"
 #include "console/clock_random.h"
 #include "console/key_notation.h"
 #include "headless/scripted.h"
@@ -99,11 +100,7 @@ CaptureOptions parse_capture_options(std::span<const std::string> args) {
   while (arguments.next()) {
     const std::string& name = arguments.is_option() ? arguments.name() : std::string();
     if (name == "--keys") {
-      try {
-        options.keys = console::parse_keys(arguments.value());
-      } catch (const console::KeyNotationError& e) {
-        throw command_line::UsageError(std::string("bad --keys: ") + e.what());
-      }
+      options.keys = command_line::keys_value(arguments);
     } else if (name == "--time") {
       options.ticks = console::ticks_at(parse_time_of_day(arguments.value()));
     } else if (name == "--wait") {

@@ -1,6 +1,7 @@
 #include "window/options.h"
 
 #include "command_line/arguments.h"
+#include "command_line/keys_option.h"
 #include "console/key_notation.h"
 
 namespace window {
@@ -27,11 +28,7 @@ WindowOptions parse_window_options(std::span<const std::string> args) {
       arguments.no_value();
       options.exit_on_end = true;
     } else if (name == "--keys") {
-      try {
-        options.keys = console::parse_keys(arguments.value());
-      } catch (const console::KeyNotationError& e) {
-        throw command_line::UsageError(std::string("bad --keys: ") + e.what());
-      }
+      options.keys = command_line::keys_value(arguments);
     } else {
       arguments.reject();
     }

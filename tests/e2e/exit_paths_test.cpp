@@ -361,6 +361,39 @@ pid_t only_child(pid_t parent) {
   return children >> child ? child : -1;
 }
 
+// A terminal that grew when asked gets its old size back at a stop, as at
+// every way out, and is asked to grow again on the continue.
+TEST_F(ExitPathsTest, AStopGivesAGrownTerminalItsSizeBackAndTheContinueAsksAgain) {
+  constexpr std::string_view kGrow = "\x1b[8;25;80t";
+  constexpr std::string_view kShrinkBack = "\x1b[8;24;80t";
+  PtySession session(in_interactive_shell(program(24, 80)));
+  ASSERT_TRUE(session.send("'" DREVAKOSH_BINARY "'\r"));
+  ASSERT_TRUE(session.wait_for_output(kGrow, 0, kWaitMs)) << session.output();
+  session.resize(25, 80);
+  ASSERT_TRUE(session.wait_for_text("GLiMMeRS", kWaitMs));
+  const pid_t pid = only_child(session.pid());
+  ASSERT_GT(pid, 0);
+
+  const std::size_t before_stop = session.output().size();
+  ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+  ASSERT_TRUE(wait_for_state(pid, 'T', kWaitMs)) << "not stopped";
+  ASSERT_TRUE(session.wait_for_output(kShrinkBack, before_stop, kWaitMs)) << "the old size not asked back at the stop";
+  session.resize(24, 80);  // as the terminal does
+  ASSERT_TRUE(session.wait_for_text("Stopped", kWaitMs));
+
+  const std::size_t before_continue = session.output().size();
+  ASSERT_TRUE(session.send("fg\r"));
+  ASSERT_TRUE(session.wait_for_output(kGrow, before_continue, kWaitMs)) << "not asked to grow again";
+  session.resize(25, 80);
+  ASSERT_TRUE(session.wait_until([](const TerminalScreen& s) { return s.contains("GLiMMeRS"); }, kWaitMs));
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(session.wait_until([](const TerminalScreen& s) { return s.contains("Terminated"); }, kWaitMs));
+  const std::string_view ended = std::string_view(session.output()).substr(before_continue);
+  EXPECT_NE(ended.find(kShrinkBack), std::string_view::npos) << "the old size not asked back at SIGTERM";
+  ASSERT_TRUE(session.send("exit\r"));
+  EXPECT_TRUE(session.wait_exit(kWaitMs).has_value());
+}
+
 TEST_F(ExitPathsTest, AStopGivesTheTerminalBackAndTheContinueEntersEachModeOnce) {
   PtySession session(in_interactive_shell(program()));
   ASSERT_TRUE(session.send("'" DREVAKOSH_BINARY "'\r"));

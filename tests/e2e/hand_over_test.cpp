@@ -132,5 +132,20 @@ TEST_F(HandOverTest, FileThatIsNoModuleIsReportedAtTheHandOver) {
   EXPECT_EQ(session.screen().row_text(15), "Error 206 at pgm-ctr: 10566");
 }
 
+TEST_F(HandOverTest, ListedKeysLeftAtTheHandOverAreTypedAheadForTheModule) {
+  // Three keys for the title, the notice and the menu (N hands over); the
+  // two after it were not used and reach the module, whose wait the first
+  // answers.
+  LaunchOptions options = program_in(DREVAKOSH_BUILD_DIR);
+  options.args = {"--keys", "<enter><enter>NAB"};
+  PtySession session(options);
+  const std::optional<ExitStatus> status = session.wait_exit(kWaitMs);
+  ASSERT_TRUE(status.has_value()) << session.screen().row_text(15);
+  EXPECT_EQ(to_string(*status), "exit 0");
+  EXPECT_TRUE(session.screen().contains(kMenuQuestion));
+  EXPECT_EQ(session.screen().row_text(15).substr(0, 41), "GAME MODULE: 2 KEY(S) HANDED OVER: 65 66")
+      << session.screen().row_text(15);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -20,20 +20,6 @@ namespace {
 constexpr int kWaitMs = 10'000;
 constexpr std::string_view kFrameEnd = "\x1b[?2026l";
 
-// The consoles at every key wait of a headless run with these keys, as the
-// terminal sends them (so with the Caps Lock swap still to come).
-std::vector<console::Console> headless_waits(const std::string& keys) {
-  headless::RunSettings settings;
-  settings.keys.assign(keys.begin(), keys.end());
-  settings.key_form = headless::KeyForm::kAsTyped;
-  settings.keep_wait = headless::every_wait;
-  std::vector<console::Console> waits;
-  for (const headless::WaitScreen& kept : headless::run_headless(script::run, settings).waits) {
-    waits.push_back(kept.screen);
-  }
-  return waits;
-}
-
 // The program in a directory of its own without DREVAV4.DAT.
 LaunchOptions program(const ScratchDirectory& directory, std::vector<std::string> args = {"--blink=terminal"}) {
   LaunchOptions options;
@@ -230,6 +216,68 @@ TEST(Program, BlinkingTextIsDrawnInBothPhasesByDefault) {
   EXPECT_TRUE(session.wait_until(hidden, 2000));
   EXPECT_TRUE(session.wait_until(shown, 2000));
   EXPECT_FALSE(session.screen().cell(5, 30).blink) << "the program blinks the cell itself";
+}
+
+TEST(Program, ListedKeysAnswerOneWaitEachThenTheKeyboardGoesOn) {
+  // --keys reads the notation of the capture tool: Enter twice passes the
+  // title and the notice, T (as read, Caps Lock already applied) opens the
+  // colour test; the next key typed steps it on.
+  const std::vector<console::Console> expected = headless_waits("\r\rtx");
+  ASSERT_EQ(expected.size(), 5u);
+
+  ScratchDirectory directory;
+  PtySession session(program(directory, {"--blink=terminal", "--keys", "<enter><enter>T"}));
+  ASSERT_TRUE(session.wait_for_text("COLORED CODE = 2", kWaitMs)) << session.screen().row_text(15);
+  ASSERT_TRUE(session.wait_for_output(kFrameEnd, 0, kWaitMs));
+  EXPECT_TRUE(screen_matches(session.screen(), expected[3]));
+  // The listed keys are used up: the program waits here for the keyboard.
+  session.pump(300);
+  EXPECT_TRUE(session.screen().contains("COLORED CODE = 2")) << session.screen().row_text(15);
+  ASSERT_TRUE(press(session, "x"));
+  EXPECT_TRUE(screen_matches(session.screen(), expected[4]));
+}
+
+TEST(Program, BadListedKeysAreAUsageError) {
+  // Refused before the terminal is touched: the one usage line, status 2.
+  ScratchDirectory directory;
+  PtySession session(program(directory, {"--keys", "<enter><nokey>"}));
+  const std::optional<ExitStatus> status = session.wait_exit(kWaitMs);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(to_string(*status), "exit 2");
+  EXPECT_NE(session.output().find("drevakosh: bad --keys: "), std::string::npos) << session.output();
+  EXPECT_EQ(session.output().find("\x1b["), std::string::npos) << "the terminal was written to";
+}
+
+TEST(Program, ALocaleThatIsNotUtf8IsRefusedInOneLine) {
+  struct Case {
+    const char* lang;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"C", true},
+      {"POSIX", true},
+      {"xx_YY.UTF-8", false},  // not installed, but named UTF-8
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    ScratchDirectory directory;
+    LaunchOptions options = program(directory);
+    options.env["LANG"] = c.lang;
+    options.env.erase("LC_ALL");
+    options.env.erase("LC_CTYPE");
+    PtySession session(options);
+    if (!c.refused) {
+      EXPECT_TRUE(session.wait_for_text("GLiMMeRS", kWaitMs)) << session.output();
+      continue;
+    }
+    const std::optional<ExitStatus> status = session.wait_exit(kWaitMs);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(to_string(*status), "exit 1");
+    // The one line, and nothing else: the terminal is left untouched.
+    EXPECT_EQ(session.output(),
+              "drevakosh: the locale's character set is ANSI_X3.4-1968, not UTF-8, and the screen's lines and shades "
+              "need it; run it in a UTF-8 locale, for example LC_ALL=C.UTF-8 drevakosh\r\n");
+  }
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include <thread>
 
 #include "console/cp437.h"
+#include "headless/run.h"
+#include "script/script.h"
 #include "raster/palette.h"
 
 namespace e2e {
@@ -173,6 +175,16 @@ ScratchDirectory::~ScratchDirectory() {
   // A test may have left something without write permission inside.
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<console::Console> headless_waits(const std::string& keys) {
+  headless::RunSettings settings;
+  settings.keys.assign(keys.begin(), keys.end());
+  settings.key_form = headless::KeyForm::kAsTyped;
+  settings.keep_wait = headless::every_wait;
+  std::vector<console::Console> waits;
+  for (const headless::WaitScreen& kept : headless::run_headless(script::run, settings).waits) waits.push_back(kept.screen);
+  return waits;
 }
 
 ::testing::AssertionResult reach_notice(PtySession& session) {

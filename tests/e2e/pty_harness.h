@@ -228,6 +228,11 @@ class PtySession {
   std::optional<ExitStatus> exit_status_;
 };
 
+// The consoles at every key wait of the program played headless with these
+// keys as the terminal sends them (so with the Caps Lock swap still to
+// come): what the terminal must show at each wait.
+std::vector<console::Console> headless_waits(const std::string& keys);
+
 // From the start of the program: its first frame, a key for the title
 // screen, the notice screen whole; then a key for the notice, the menu.
 ::testing::AssertionResult reach_notice(PtySession& session);

@@ -82,6 +82,7 @@ bool shows_colour(const Shown& c, int colour, ColourMode mode) {
     case ColourMode::k256: return c.source == e2e::ColourSource::kIndexed && c.index == nearest_256(colour);
     case ColourMode::k16:
       return c.source == e2e::ColourSource::kIndexed && c.index == raster::terminal_colour_index(colour);
+    case ColourMode::kMonochrome: return false;  // not among the setups here
   }
   return false;
 }

@@ -271,7 +271,7 @@ TEST(Robustness, ResizeStormsWhileScreensAreDrawnEndOnTheRightPicture) {
   ASSERT_TRUE(reach_menu(session));
   // Too small: the program says so instead of drawing.
   session.resize(5, 20);
-  ASSERT_TRUE(session.wait_for_text("Needed 80 x 25", kWaitMs)) << session.screen().row_text(3);
+  ASSERT_TRUE(session.wait_for_text("Terminal size 20 x 5", kWaitMs)) << session.screen().row_text(3);
 
   // Into the colour test, then hundreds of resizes, to 20 x 5 and back,
   // with keys in between that step the colour pages.
@@ -453,7 +453,7 @@ TEST(Robustness, EndingSignalsAtEveryKindOfWaitRestoreTheTerminal) {
         case WaitKind::kTooSmall:
           ASSERT_TRUE(reach_menu(session));
           session.resize(5, 20);
-          ASSERT_TRUE(session.wait_for_text("Needed 80 x 25", kWaitMs));
+          ASSERT_TRUE(session.wait_for_text("Terminal size 20 x 5", kWaitMs));
           break;
         case WaitKind::kStuckOutput:
           ASSERT_TRUE(reach_menu(session));

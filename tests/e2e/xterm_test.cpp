@@ -148,23 +148,30 @@ class VirtualDisplay {
 // test lets it (go()), a prompt (and a window title that says so) and waits.
 class Xterm {
  public:
-  Xterm(const VirtualDisplay& display, const std::string& options, const std::string& directory)
+  // geometry: xterm's -geometry; resources: more -xrm settings. The
+  // terminal's size as the program starts is kept (size_before: "ROWS
+  // COLUMNS").
+  Xterm(const VirtualDisplay& display, const std::string& options, const std::string& directory,
+        const std::string& geometry = "100x30+0+0", const std::vector<std::string>& resources = {})
       : display_(display.name()) {
     // The shell's own messages (such as "Terminated") go nowhere; the
     // program gets the terminal as its standard error back.
     const std::string script = "exec 3>&2 2>/dev/null; echo $WINDOWID >" + file("window") + "; cd " + directory +
-                               "; sh -c 'exec 2>&3 3>&-; echo $$ >" + file("pid") +
+                               "; sh -c 'exec 2>&3 3>&-; stty size >" + file("size-before") + "; echo $$ >" + file("pid") +
                                "; exec env TERM=xterm-256color COLORTERM=truecolor " +
                                std::string(DREVAKOSH_BINARY) + " " + options + "'; echo $? >" + file("status") +
                                "; while [ ! -e " + file("go") + " ]; do sleep 0.02; done; printf '" + kPrompt +
                                "\\033]2;" + kPromptTitle + "\\007'; exec sleep 300";
-    process_ = std::make_unique<BackgroundProcess>(
-        std::vector<std::string>{"xterm", "-geometry", "100x30+0+0", "-fa", "DejaVu Sans Mono:antialias=false",
-                                 "-fs", "10", "-u8", "+sb", "-b", "0", "-bw", "0", "-fg", "black", "-bg", "white",
-                                 "-cr", "#FF8000",
-                                 "-xrm", "*VT100.alwaysHighlight: true", "-xrm", "*VT100.cursorBlink: false",
-                                 "-e", "/bin/sh", "-c", script},
-        environment());
+    std::vector<std::string> command{"xterm", "-geometry", geometry, "-fa", "DejaVu Sans Mono:antialias=false",
+                                     "-fs", "10", "-u8", "+sb", "-b", "0", "-bw", "0", "-fg", "black", "-bg", "white",
+                                     "-cr", "#FF8000",
+                                     "-xrm", "*VT100.alwaysHighlight: true", "-xrm", "*VT100.cursorBlink: false"};
+    for (const std::string& resource : resources) {
+      command.push_back("-xrm");
+      command.push_back(resource);
+    }
+    for (const std::string& part : {std::string("-e"), std::string("/bin/sh"), std::string("-c"), script}) command.push_back(part);
+    process_ = std::make_unique<BackgroundProcess>(command, environment());
   }
 
   Environment environment() const {
@@ -210,6 +217,7 @@ class Xterm {
     if (!text || text->empty()) return std::nullopt;
     return static_cast<pid_t>(std::stoi(*text));
   }
+  std::optional<std::string> size_before() const { return read_text_file(file("size-before")); }
   // Lets the shell write its prompt.
   void go() const { std::ofstream(file("go")).put('\n'); }
   bool program_ended() const {
@@ -446,6 +454,40 @@ TEST_P(XtermTest, ShowsThePaletteAndLeavesThePictureWhole) {
   }
   ASSERT_TRUE(wait_until([&] { return xterm.program_ended(); }, kWaitMs)) << "the program did not end";
   EXPECT_TRUE(left_as_picture(xterm, left));
+}
+
+// An xterm of 80 x 24 that allows window operations grows to 80 x 25 when
+// the program asks, shows the picture (not the too-small message), and
+// gets its old size back when the program ends.
+TEST(XtermWindowOps, An80By24WindowGrowsForThePictureAndShrinksBackAtTheEnd) {
+  VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  const ScratchDirectory empty("drevakosh-xterm-small");
+  Xterm xterm(display, "--blink=off", empty.path(), "80x24+0+0", {"*VT100.allowWindowOps: true"});
+  ASSERT_TRUE(xterm.started());
+  std::optional<std::string> before;
+  ASSERT_TRUE(wait_until([&] { return (before = xterm.size_before()) && before->find('\n') != std::string::npos; }, kWaitMs));
+  EXPECT_EQ(*before, "24 80\n");
+
+  // While it runs the window is 25 rows high: a picture's height, once it
+  // stays, against the height after the end (24 rows; no border, no
+  // scroll bar, so the height is rows x the cell's height).
+  std::optional<Picture> running;
+  ASSERT_TRUE(wait_until([&] {
+    const std::optional<Picture> now = xterm.picture();
+    const bool steady = now && running && now->height == running->height;
+    running = now;
+    return steady && !xterm.program_ended();
+  }, kWaitMs));
+  ASSERT_TRUE(xterm.type("space"));
+  ASSERT_TRUE(xterm.type("q"));
+  ASSERT_TRUE(wait_until([&] { return xterm.program_ended(); }, kWaitMs)) << "the program did not end";
+  std::optional<Picture> ended;
+  // The old size asked back last: xterm takes it a moment later.
+  ASSERT_TRUE(wait_until([&] { return (ended = xterm.picture()) && ended->height != running->height; }, kWaitMs))
+      << "the window kept its height " << running->height;
+  EXPECT_EQ(running->height * 24, ended->height * 25) << running->height << " while running, " << ended->height << " after";
+  EXPECT_EQ(running->width, ended->width);
 }
 
 INSTANTIATE_TEST_SUITE_P(Xterm, XtermTest, ::testing::Values(Way::kQ, Way::kHandOver, Way::kError53, Way::kSigterm),

@@ -63,12 +63,27 @@ TEST(ColourModeFromEnv, PicksTheRichestModeTheTerminalShows) {
       // Only screen's own names.
       {{"screenplay", "truecolor"}, ColourMode::kTrueColour},
       {{"screen", "truecolor", nullptr, ""}, ColourMode::k256},
+      // NO_COLOR set and not empty: no colour, whatever the terminal shows.
+      {{"xterm-256color", "truecolor", nullptr, nullptr, "1"}, ColourMode::kMonochrome},
+      {{"linux", nullptr, nullptr, nullptr, "yes"}, ColourMode::kMonochrome},
+      {{"xterm-256color", "truecolor", nullptr, nullptr, ""}, ColourMode::kTrueColour},
+      // A terminfo entry without colour (a VT100); one with colour, or
+      // none, leaves the choice to the variables; "dumb" and no TERM are
+      // not judged by it.
+      {{"vt100", nullptr, nullptr, nullptr, nullptr, 0}, ColourMode::kMonochrome},
+      {{"vt220", "truecolor", nullptr, nullptr, nullptr, 0}, ColourMode::kMonochrome},
+      {{"xterm-256color", nullptr, nullptr, nullptr, nullptr, 256}, ColourMode::k256},
+      {{"ansi", nullptr, nullptr, nullptr, nullptr, 8}, ColourMode::k256},
+      {{"no-such-terminal", "truecolor", nullptr, nullptr, nullptr, std::nullopt}, ColourMode::kTrueColour},
+      {{"dumb", nullptr, nullptr, nullptr, nullptr, 0}, ColourMode::k256},
   };
   auto text = [](const char* s) { return std::string(s != nullptr ? s : "(unset)"); };
   for (const Case& c : cases) {
     EXPECT_EQ(colour_mode_from_env(c.env), c.mode) << "TERM " << text(c.env.term) << ", COLORTERM "
                                                    << text(c.env.colorterm) << ", STY " << text(c.env.sty)
-                                                   << ", TMUX " << text(c.env.tmux);
+                                                   << ", TMUX " << text(c.env.tmux) << ", NO_COLOR "
+                                                   << text(c.env.no_color) << ", terminfo colours "
+                                                   << c.env.terminfo_colours.value_or(-1);
   }
 }
 
@@ -430,24 +445,38 @@ TEST(Border, OscElevenOnlyWhereWantedAndPaintingOnlyWithAKnownSize) {
   }
 }
 
-TEST(TooSmall, SaysBothSizesCentredAndForcesARepaint) {
+TEST(TooSmall, SaysWhatToDoInTheTerminalsOwnColoursAndForcesARepaint) {
   console::Console console;
+  console.set_color(15, 1, 1);
   Renderer renderer(ColourMode::k256, BlinkMode::kSelf);
-  renderer.set_terminal_size(25, 80);
-  renderer.frame(console);
-  const std::string message = renderer.too_small(20, 60);
+  renderer.set_original_background("rgb:1e1e/1e1e/1e1e");
+  renderer.set_terminal_size(30, 100);
+  renderer.frame(console);  // the border colour is the window background now
+  const std::string message = renderer.too_small(24, 80, 4321);
   EXPECT_TRUE(message.starts_with(kBegin) && message.ends_with(kEnd));
-  // "Terminal size 60 x 20" (21) and "Needed 80 x 25" (14), rows 10 and 11.
-  EXPECT_NE(message.find("\x1b[10;20HTerminal size 60 x 20"), std::string::npos) << message;
-  EXPECT_NE(message.find("\x1b[11;24HNeeded 80 x 25"), std::string::npos) << message;
+  // The terminal's own background back first, then its own colours.
+  EXPECT_NE(message.find("\x1b]11;rgb:1e1e/1e1e/1e1e\x1b\\\x1b[?25l\x1b[0m\x1b[H\x1b[2J"), std::string::npos) << message;
+  // Four lines centred in rows 11-14.
+  EXPECT_NE(message.find("\x1b[11;30HTerminal size 80 x 24"), std::string::npos) << message;
+  EXPECT_NE(message.find("\x1b[12;12HMake the window at least 80 x 25 and the opening goes on."), std::string::npos)
+      << message;
+  EXPECT_NE(message.find("\x1b[13;22HKeys typed meanwhile wait until then."), std::string::npos) << message;
+  EXPECT_NE(message.find("\x1b[14;15HTo leave meanwhile: close the window, or kill 4321."), std::string::npos) << message;
+  // Given back once: the way out has nothing more to give back until the
+  // picture sets it again.
+  EXPECT_EQ(renderer.background_restore(), "");
   Renderer fresh(ColourMode::k256, BlinkMode::kSelf);
-  fresh.set_terminal_size(25, 80);
+  fresh.set_terminal_size(30, 100);
   EXPECT_EQ(renderer.frame(console), fresh.frame(console));
+  EXPECT_NE(renderer.background_restore(), "");
 
-  // A terminal narrower than the message gets it cut, never wrapped.
-  const std::string narrow = renderer.too_small(3, 10);
+  // A terminal narrower than the message gets it cut, never wrapped; one
+  // of fewer rows the first lines.
+  const std::string narrow = renderer.too_small(2, 10, 1);
   EXPECT_NE(narrow.find("\x1b[1;1HTerminal "), std::string::npos) << narrow;
+  EXPECT_NE(narrow.find("\x1b[2;1HMake the w"), std::string::npos) << narrow;
   EXPECT_EQ(narrow.find("Terminal size"), std::string::npos);
+  EXPECT_EQ(narrow.find("Keys"), std::string::npos);
 }
 
 TEST(Leave, ResetsRestoresAndShowsTheCursorAtTheConsoleCursor) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -67,9 +68,7 @@ class ScreenModel {
   }
 
   void clear_screen() {
-    for (int row = 1; row <= console::kRows; ++row) {
-      for (int column = 1; column <= console::kColumns; ++column) screen.at(row, column) = blank();
-    }
+    for (int row = 1; row <= console::kRows; ++row) std::fill_n(row_cells(row), console::kColumns, blank());
     screen.set_cursor({1, 1});
     screen.set_scroll_pending(false);
   }
@@ -148,17 +147,26 @@ class ScreenModel {
  private:
   Cell blank() const { return Cell{' ', screen.current_attribute()}; }
 
+  // A row's 80 cells, left to right, lie one after another.
+  Cell* row_cells(int row) { return &screen.at(row, 1); }
+
   void scroll() {
-    for (int row = 1; row <= 23; ++row) {
-      for (int column = 1; column <= 80; ++column) screen.at(row, column) = screen.at(row + 1, column);
-    }
-    for (int column = 1; column <= 80; ++column) screen.at(24, column) = blank();
+    for (int row = 1; row <= 23; ++row) std::memcpy(row_cells(row), row_cells(row + 1), 80 * sizeof(Cell));
+    std::fill_n(row_cells(24), 80, blank());
     screen.set_cursor({24, 1});
     screen.set_scroll_pending(false);
   }
 };
 
+// The first part of the console that differs from the model, or nothing
+// when they are equal in every part. The cells are compared as bytes (a Cell
+// is two bytes with nothing between them), and a difference is looked for
+// cell by cell only once there is one: this runs after every operation.
 std::string describe_difference(const Console& actual, const Console& expected) {
+  static_assert(std::has_unique_object_representations_v<Cell>);
+  // The cells, the attribute, the border, the cursor and the two flags: a
+  // Console that holds more needs comparing here too.
+  static_assert(sizeof(Console) == sizeof(console::Cells) + 20);
   auto position = [](Position p) { return std::to_string(p.row) + "," + std::to_string(p.column); };
   if (actual.cursor() != expected.cursor()) {
     return "cursor " + position(actual.cursor()) + ", expected " + position(expected.cursor());
@@ -170,6 +178,7 @@ std::string describe_difference(const Console& actual, const Console& expected) 
   if (actual.border_colour() != expected.border_colour()) return "border colour differs";
   if (actual.scroll_pending() != expected.scroll_pending()) return "scroll pending differs";
   if (actual.cursor_visible() != expected.cursor_visible()) return "cursor visibility differs";
+  if (std::memcmp(actual.cells().data(), expected.cells().data(), sizeof(console::Cells)) == 0) return {};
   for (int row = 1; row <= console::kRows; ++row) {
     for (int column = 1; column <= console::kColumns; ++column) {
       const Cell a = actual.at(row, column), e = expected.at(row, column);
@@ -187,7 +196,10 @@ std::string describe_difference(const Console& actual, const Console& expected) 
 // input is used up.
 class InputKeys : public console::KeySource {
  public:
-  explicit InputKeys(ByteReader& reader) : reader_(&reader) {}
+  void start(ByteReader& reader) {
+    reader_ = &reader;
+    delivered.clear();
+  }
   bool wait_for_keys(std::vector<std::uint8_t>& keys) override {
     if (reader_->empty()) return false;
     const int count = 1 + reader_->byte() % 4;
@@ -200,7 +212,7 @@ class InputKeys : public console::KeySource {
   std::vector<std::uint8_t> delivered;
 
  private:
-  ByteReader* reader_;
+  ByteReader* reader_ = nullptr;
 };
 
 std::uint8_t as_read(std::uint8_t key, bool caps_lock) {
@@ -225,26 +237,60 @@ std::optional<int> first_failure(std::initializer_list<std::pair<bool, int>> che
 
 constexpr std::size_t kSlots = 4;
 
+// More than the 24 scrolling rows hold twice over: a print this long fills
+// the screen, scrolls on every further line and wraps at every column.
+constexpr std::size_t kLongestPrint = 4000;
+
 // The one variable the operations keep: the result of the last read_keys.
 struct Variables : console::ProgramVariables {
   StringValue key;
   void reset() override { key = StringValue{}; }
 };
 
-// Everything one run checks; the first broken property ends the run.
+// Everything one run checks; the first broken property ends the run. One
+// Run serves every input of the process and is put back to a fresh start
+// before each: making the runtime and the model anew (two screens of 2,000
+// cells) would cost more than most inputs do.
 class Run {
  public:
-  explicit Run(ByteReader& reader)
-      : reader_(reader), keys_(reader), loader_({"DREVAV4.DAT"}), rt_(keys_, clock_, loader_) {
+  Run() : loader_({"DREVAV4.DAT"}), rt_(keys_, clock_, loader_) {
     auto variables = std::make_unique<Variables>();
     vars_ = variables.get();
     rt_.set_variables(std::move(variables));
+  }
+
+  std::string go(ByteReader& reader) {
+    start(reader);
+    std::string broken = operations();
+    finish();
+    return broken;
+  }
+
+ private:
+  // Everything an input can change, as a fresh Runtime and model have it:
+  // the screen, the keyboard (flags and queued keys), the variables, the
+  // generator and any pending fault.
+  void start(ByteReader& reader) {
+    reader_ = &reader;
+    keys_.start(reader);
+    rt_.console() = fresh_screen_;
+    rt_.keyboard() = console::Keyboard(keys_);
+    rt_.start_program();
+    model_.screen = fresh_screen_;
+    caps_lock_ = false;
+    last_ = "the start";
+  }
+
+  // The values held give their string space back.
+  void finish() {
+    for (StringValue& slot : slots_) slot = StringValue();
+    for (std::string& slot : model_slots_) slot.clear();
     rt_.start_program();
   }
 
-  std::string go() {
-    for (int step = 0; step < 2000 && !reader_.empty(); ++step) {
-      const std::uint8_t op = reader_.byte();
+  std::string operations() {
+    for (int step = 0; step < 2000 && !reader_->empty(); ++step) {
+      const std::uint8_t op = reader_->byte();
       std::string broken;
       try {
         broken = operation(op % 18);
@@ -259,7 +305,6 @@ class Run {
     return {};
   }
 
- private:
   // The console equals the model, and its cursor is on the screen.
   std::string check_screen(const std::string& after) {
     const Console& c = rt_.console();
@@ -269,7 +314,7 @@ class Run {
     }
     if (c.border_colour() < 0 || c.border_colour() > 15) return "border colour out of range after " + after;
     if (c.scroll_pending() && p.column != 1) return "a scroll pending with the cursor not in column 1 after " + after;
-    if (!(c == model_.screen)) return describe_difference(c, model_.screen) + " after " + after;
+    if (auto difference = describe_difference(c, model_.screen); !difference.empty()) return difference + " after " + after;
     return {};
   }
 
@@ -293,17 +338,17 @@ class Run {
   }
 
   double any_double() {
-    const std::uint64_t high = reader_.u32();
-    return std::bit_cast<double>(high << 32 | reader_.u32());
+    const std::uint64_t high = reader_->u32();
+    return std::bit_cast<double>(high << 32 | reader_->u32());
   }
 
   std::string operation(int op) {
     const std::size_t used_before = console::StringSpace::used();
     switch (op) {
       case 0: {  // set_color with any of the three given
-        const std::uint8_t given = reader_.byte();
-        const Arg fg = optional_argument(reader_, given & 1), bg = optional_argument(reader_, given & 2),
-                  border = optional_argument(reader_, given & 4);
+        const std::uint8_t given = reader_->byte();
+        const Arg fg = optional_argument(*reader_, given & 1), bg = optional_argument(*reader_, given & 2),
+                  border = optional_argument(*reader_, given & 4);
         last_ = "set_color(" + describe_arg(fg) + ", " + describe_arg(bg) + ", " + describe_arg(border) + ")";
         const bool valid = model_.set_color(fg, bg, border);
         try {
@@ -319,9 +364,9 @@ class Run {
         rt_.clear_screen();
         return {};
       case 2: {  // locate
-        const std::uint8_t given = reader_.byte();
-        const Arg row = optional_argument(reader_, given & 1), column = optional_argument(reader_, given & 2);
-        const std::int16_t flag = (given & 4) != 0 ? reader_.argument() : 0;
+        const std::uint8_t given = reader_->byte();
+        const Arg row = optional_argument(*reader_, given & 1), column = optional_argument(*reader_, given & 2);
+        const std::int16_t flag = (given & 4) != 0 ? reader_->argument() : 0;
         last_ = "locate(" + describe_arg(row) + ", " + describe_arg(column) + ", " + std::to_string(flag) + ")";
         const bool valid = model_.locate(row, column, flag);
         try {
@@ -333,10 +378,13 @@ class Run {
       }
       case 3: {  // print_text of a held value or of bytes from the input
         std::string text;
-        if (reader_.flag()) {
-          text = model_slots_[reader_.byte() % kSlots];
+        if (reader_->flag()) {
+          // A held value up to its first kLongestPrint bytes: longer prints
+          // only repeat what these already do, at a cost of up to 32,750
+          // cells and 400 scrolls each.
+          text = model_slots_[reader_->byte() % kSlots].substr(0, kLongestPrint);
         } else {
-          const auto bytes = reader_.bytes(reader_.byte() % 100);
+          const auto bytes = reader_->bytes(reader_->byte() % 100);
           text.assign(bytes.begin(), bytes.end());
         }
         last_ = "print_text of " + std::to_string(text.size()) + " bytes";
@@ -347,9 +395,9 @@ class Run {
         return {};
       }
       case 4: {  // print_number of any single-precision value
-        const std::uint32_t bits = reader_.u32();
+        const std::uint32_t bits = reader_->u32();
         const float value =
-            reader_.flag() ? std::bit_cast<float>(bits) : static_cast<float>(static_cast<std::int32_t>(bits) % 100000);
+            reader_->flag() ? std::bit_cast<float>(bits) : static_cast<float>(static_cast<std::int32_t>(bits) % 100000);
         last_ = "print_number";
         const bool finite = std::isfinite(value);
         if (finite) model_.print(console::format_number(value));
@@ -367,7 +415,7 @@ class Run {
         rt_.new_line();
         return {};
       case 6: {  // read_keys into the key variable
-        const std::int16_t count = reader_.argument();
+        const std::int16_t count = reader_->argument();
         last_ = "read_keys(" + std::to_string(count) + ")";
         const std::deque<std::uint8_t> queued_before = rt_.keyboard().queued();
         keys_.delivered.clear();
@@ -392,7 +440,7 @@ class Run {
         return {};
       }
       case 7: {  // set_keyboard_flags
-        const std::int16_t value = reader_.argument();
+        const std::int16_t value = reader_->argument();
         last_ = "set_keyboard_flags(" + std::to_string(value) + ")";
         const bool valid = static_cast<std::uint16_t>(value) <= 255;
         const std::uint8_t before = rt_.keyboard().flags().value;
@@ -409,8 +457,8 @@ class Run {
         return {};
       }
       case 8: {  // chr
-        const std::int16_t code = reader_.argument();
-        const std::size_t slot = reader_.byte() % kSlots;
+        const std::int16_t code = reader_->argument();
+        const std::size_t slot = reader_->byte() % kSlots;
         last_ = "chr(" + std::to_string(code) + ")";
         const std::optional<int> allowed = first_failure({{code < 0 || code > 255, 5}, {!room_for(1), 14}});
         try {
@@ -422,8 +470,8 @@ class Run {
         return string_result(last_, slot, std::string(1, static_cast<char>(code)));
       }
       case 9: {  // repeat_char
-        const std::int16_t count = reader_.argument(), code = reader_.argument();
-        const std::size_t slot = reader_.byte() % kSlots;
+        const std::int16_t count = reader_->argument(), code = reader_->argument();
+        const std::size_t slot = reader_->byte() % kSlots;
         last_ = "repeat_char(" + std::to_string(count) + ", " + std::to_string(code) + ")";
         const std::optional<int> allowed = first_failure({{code < 0 || code > 255 || count < 0, 5},
                                                           {count > 32750, 15},
@@ -437,8 +485,8 @@ class Run {
         return string_result(last_, slot, std::string(static_cast<std::size_t>(count), static_cast<char>(code)));
       }
       case 10: {  // concat of two held values (possibly the same one)
-        const std::size_t left = reader_.byte() % kSlots, right = reader_.byte() % kSlots,
-                          into = reader_.byte() % kSlots;
+        const std::size_t left = reader_->byte() % kSlots, right = reader_->byte() % kSlots,
+                          into = reader_->byte() % kSlots;
         const std::string joined = model_slots_[left] + model_slots_[right];
         last_ = "concat of " + std::to_string(model_slots_[left].size()) + " and " +
                 std::to_string(model_slots_[right].size()) + " bytes";
@@ -452,7 +500,7 @@ class Run {
         return string_result(last_, into, joined);
       }
       case 11: {  // compare_strings: bytes as unsigned, a prefix is the smaller
-        const std::size_t left = reader_.byte() % kSlots, right = reader_.byte() % kSlots;
+        const std::size_t left = reader_->byte() % kSlots, right = reader_->byte() % kSlots;
         last_ = "compare_strings";
         const auto& a = model_slots_[left];
         const auto& b = model_slots_[right];
@@ -464,7 +512,7 @@ class Run {
       }
       case 12: {  // randomize and rnd
         last_ = "randomize and rnd";
-        if (reader_.flag()) rt_.randomize(any_double());
+        if (reader_->flag()) rt_.randomize(any_double());
         const double r = rt_.rnd();
         if (!(r >= 0.0 && r < 1.0)) return "rnd gave " + std::to_string(r);
         const double row = console::floor_int(r * 20) + 1;
@@ -497,7 +545,7 @@ class Run {
       }
       case 15: {  // chain_to: the named file exists or not; nothing changes either way
         std::string name = "DREVAV4.DAT";
-        if (reader_.flag()) name = model_slots_[reader_.byte() % kSlots];
+        if (reader_->flag()) name = model_slots_[reader_->byte() % kSlots];
         last_ = "chain_to";
         if (!room_for(name.size())) return {};
         const StringValue file_name(name);
@@ -513,15 +561,15 @@ class Run {
         return last_ + " came back";
       }
       case 16: {  // the screen taken over with the display's cursor anywhere
-        const Position display{reader_.argument(), reader_.argument()};
+        const Position display{reader_->argument(), reader_->argument()};
         last_ = "take-over at " + std::to_string(display.row) + "," + std::to_string(display.column);
         model_.take_over(display);
         console::take_over(rt_.console(), display);
         return {};
       }
       default: {  // the report of an error
-        const int code = 1 + reader_.byte();
-        const std::uint32_t position = reader_.u32();
+        const int code = 1 + reader_->byte();
+        const std::uint32_t position = reader_->u32();
         last_ = "error report";
         model_.error_report(code, RuntimeError(code, console::Site::fixed(position)).position());
         console::write_error_report(rt_.console(), RuntimeError(code, console::Site::fixed(position)));
@@ -530,7 +578,8 @@ class Run {
     }
   }
 
-  ByteReader& reader_;
+  const Console fresh_screen_;
+  ByteReader* reader_ = nullptr;
   InputKeys keys_;
   headless::FixedClock clock_;
   headless::RecordingLoader loader_;
@@ -549,9 +598,9 @@ std::string console_operations(std::span<const std::uint8_t> data) {
   const std::size_t used_at_start = console::StringSpace::used();
   std::string broken;
   {
+    static Run run;
     ByteReader reader(data);
-    Run run(reader);
-    broken = run.go();
+    broken = run.go(reader);
   }
   if (broken.empty() && console::StringSpace::used() != used_at_start) {
     return "string space not given back: " + std::to_string(console::StringSpace::used() - used_at_start) +

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -10,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -224,8 +227,6 @@ Arg optional_argument(ByteReader& reader, bool given) {
   return given ? Arg{value} : Arg{};
 }
 
-std::string describe_arg(Arg a) { return a ? std::to_string(*a) : "-"; }
-
 // The code an operation must fail with: that of the first condition that
 // holds, in the order the operation checks them; none when all pass.
 std::optional<int> first_failure(std::initializer_list<std::pair<bool, int>> checks) {
@@ -237,9 +238,10 @@ std::optional<int> first_failure(std::initializer_list<std::pair<bool, int>> che
 
 constexpr std::size_t kSlots = 4;
 
-// More than the 24 scrolling rows hold twice over: a print this long fills
-// the screen, scrolls on every further line and wraps at every column.
-constexpr std::size_t kLongestPrint = 4000;
+// As many bytes as the screen has cells: a print this long, from wherever
+// it starts, wraps at every column and scrolls away all the scrolling rows
+// held, and a longer one only does more of the same.
+constexpr std::size_t kLongestPrint = console::kRows * console::kColumns;
 
 // The one variable the operations keep: the result of the last read_keys.
 struct Variables : console::ProgramVariables {
@@ -278,7 +280,7 @@ class Run {
     rt_.start_program();
     model_.screen = fresh_screen_;
     caps_lock_ = false;
-    last_ = "the start";
+    describe("the start");
   }
 
   // The values held give their string space back.
@@ -331,9 +333,32 @@ class Run {
     return need <= console::StringSpace::capacity() - console::StringSpace::used();
   }
 
-  std::string string_result(const std::string& what, std::size_t slot, const std::string& expected) {
+  // Names the operation under way in last_, for the messages: numbers and
+  // arguments are written out only here, into storage that serves every
+  // operation of the process.
+  template <typename... Parts>
+  void describe(const Parts&... parts) {
+    last_.clear();
+    (append_part(parts), ...);
+  }
+  void append_part(std::string_view text) { last_ += text; }
+  void append_part(Arg a) {
+    if (a) {
+      append_part(*a);
+    } else {
+      last_ += '-';
+    }
+  }
+  template <std::integral N>
+  void append_part(N number) {
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    last_.append(digits, end);
+  }
+
+  std::string string_result(const std::string& what, std::size_t slot, std::string expected) {
     if (slots_[slot].view() != expected) return what + " made the wrong value";
-    model_slots_[slot] = expected;
+    model_slots_[slot] = std::move(expected);
     return {};
   }
 
@@ -349,7 +374,7 @@ class Run {
         const std::uint8_t given = reader_->byte();
         const Arg fg = optional_argument(*reader_, given & 1), bg = optional_argument(*reader_, given & 2),
                   border = optional_argument(*reader_, given & 4);
-        last_ = "set_color(" + describe_arg(fg) + ", " + describe_arg(bg) + ", " + describe_arg(border) + ")";
+        describe("set_color(", fg, ", ", bg, ", ", border, ")");
         const bool valid = model_.set_color(fg, bg, border);
         try {
           rt_.set_color(fg, bg, border);
@@ -359,7 +384,7 @@ class Run {
         return valid ? std::string() : last_ + " raised nothing";
       }
       case 1:
-        last_ = "clear_screen";
+        describe("clear_screen");
         model_.clear_screen();
         rt_.clear_screen();
         return {};
@@ -367,7 +392,7 @@ class Run {
         const std::uint8_t given = reader_->byte();
         const Arg row = optional_argument(*reader_, given & 1), column = optional_argument(*reader_, given & 2);
         const std::int16_t flag = (given & 4) != 0 ? reader_->argument() : 0;
-        last_ = "locate(" + describe_arg(row) + ", " + describe_arg(column) + ", " + std::to_string(flag) + ")";
+        describe("locate(", row, ", ", column, ", ", flag, ")");
         const bool valid = model_.locate(row, column, flag);
         try {
           rt_.locate(row, column, flag);
@@ -377,17 +402,16 @@ class Run {
         return valid ? std::string() : last_ + " raised nothing";
       }
       case 3: {  // print_text of a held value or of bytes from the input
-        std::string text;
+        std::string_view text;
         if (reader_->flag()) {
-          // A held value up to its first kLongestPrint bytes: longer prints
-          // only repeat what these already do, at a cost of up to 32,750
-          // cells and 400 scrolls each.
-          text = model_slots_[reader_->byte() % kSlots].substr(0, kLongestPrint);
+          // A held value up to its first kLongestPrint bytes: a whole one
+          // may take 32,750 cells and 400 scrolls.
+          text = std::string_view(model_slots_[reader_->byte() % kSlots]).substr(0, kLongestPrint);
         } else {
           const auto bytes = reader_->bytes(reader_->byte() % 100);
-          text.assign(bytes.begin(), bytes.end());
+          text = std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         }
-        last_ = "print_text of " + std::to_string(text.size()) + " bytes";
+        describe("print_text of ", text.size(), " bytes");
         if (!room_for(text.size())) return {};  // no room to make the value to print
         const StringValue value(text);
         model_.print(text);
@@ -398,7 +422,7 @@ class Run {
         const std::uint32_t bits = reader_->u32();
         const float value =
             reader_->flag() ? std::bit_cast<float>(bits) : static_cast<float>(static_cast<std::int32_t>(bits) % 100000);
-        last_ = "print_number";
+        describe("print_number");
         const bool finite = std::isfinite(value);
         if (finite) model_.print(console::format_number(value));
         try {
@@ -410,13 +434,13 @@ class Run {
         return finite ? std::string() : last_ + " of an infinite or undefined value raised nothing";
       }
       case 5:
-        last_ = "new_line";
+        describe("new_line");
         model_.new_line();
         rt_.new_line();
         return {};
       case 6: {  // read_keys into the key variable
         const std::int16_t count = reader_->argument();
-        last_ = "read_keys(" + std::to_string(count) + ")";
+        describe("read_keys(", count, ")");
         const std::deque<std::uint8_t> queued_before = rt_.keyboard().queued();
         keys_.delivered.clear();
         const std::optional<int> allowed =
@@ -441,7 +465,7 @@ class Run {
       }
       case 7: {  // set_keyboard_flags
         const std::int16_t value = reader_->argument();
-        last_ = "set_keyboard_flags(" + std::to_string(value) + ")";
+        describe("set_keyboard_flags(", value, ")");
         const bool valid = static_cast<std::uint16_t>(value) <= 255;
         const std::uint8_t before = rt_.keyboard().flags().value;
         try {
@@ -459,7 +483,7 @@ class Run {
       case 8: {  // chr
         const std::int16_t code = reader_->argument();
         const std::size_t slot = reader_->byte() % kSlots;
-        last_ = "chr(" + std::to_string(code) + ")";
+        describe("chr(", code, ")");
         const std::optional<int> allowed = first_failure({{code < 0 || code > 255, 5}, {!room_for(1), 14}});
         try {
           slots_[slot] = console::chr(code);
@@ -472,7 +496,7 @@ class Run {
       case 9: {  // repeat_char
         const std::int16_t count = reader_->argument(), code = reader_->argument();
         const std::size_t slot = reader_->byte() % kSlots;
-        last_ = "repeat_char(" + std::to_string(count) + ", " + std::to_string(code) + ")";
+        describe("repeat_char(", count, ", ", code, ")");
         const std::optional<int> allowed = first_failure({{code < 0 || code > 255 || count < 0, 5},
                                                           {count > 32750, 15},
                                                           {!room_for(static_cast<std::size_t>(count)), 14}});
@@ -487,9 +511,8 @@ class Run {
       case 10: {  // concat of two held values (possibly the same one)
         const std::size_t left = reader_->byte() % kSlots, right = reader_->byte() % kSlots,
                           into = reader_->byte() % kSlots;
-        const std::string joined = model_slots_[left] + model_slots_[right];
-        last_ = "concat of " + std::to_string(model_slots_[left].size()) + " and " +
-                std::to_string(model_slots_[right].size()) + " bytes";
+        std::string joined = model_slots_[left] + model_slots_[right];
+        describe("concat of ", model_slots_[left].size(), " and ", model_slots_[right].size(), " bytes");
         const std::optional<int> allowed = first_failure({{joined.size() > 32750, 15}, {!room_for(joined.size()), 14}});
         try {
           slots_[into] = console::concat(slots_[left], slots_[right]);
@@ -497,11 +520,11 @@ class Run {
           return expect_code(last_, e.code(), allowed, used_before);
         }
         if (allowed) return last_ + " raised nothing";
-        return string_result(last_, into, joined);
+        return string_result(last_, into, std::move(joined));
       }
       case 11: {  // compare_strings: bytes as unsigned, a prefix is the smaller
         const std::size_t left = reader_->byte() % kSlots, right = reader_->byte() % kSlots;
-        last_ = "compare_strings";
+        describe("compare_strings");
         const auto& a = model_slots_[left];
         const auto& b = model_slots_[right];
         const auto expected = std::lexicographical_compare_three_way(
@@ -511,7 +534,7 @@ class Run {
         return {};
       }
       case 12: {  // randomize and rnd
-        last_ = "randomize and rnd";
+        describe("randomize and rnd");
         if (reader_->flag()) rt_.randomize(any_double());
         const double r = rt_.rnd();
         if (!(r >= 0.0 && r < 1.0)) return "rnd gave " + std::to_string(r);
@@ -521,7 +544,7 @@ class Run {
       }
       case 13: {  // an integer store, then the statement-end check
         const double value = any_double();
-        last_ = "integer store and statement end";
+        describe("integer store and statement end");
         rt_.to_integer(value);
         try {
           rt_.end_statement();
@@ -532,7 +555,7 @@ class Run {
         return {};
       }
       case 14: {  // clear_variables: the console and the keyboard stay
-        last_ = "clear_variables";
+        describe("clear_variables");
         const std::deque<std::uint8_t> queued = rt_.keyboard().queued();
         const std::uint8_t flags = rt_.keyboard().flags().value;
         rt_.clear_variables();
@@ -544,9 +567,9 @@ class Run {
         return {};
       }
       case 15: {  // chain_to: the named file exists or not; nothing changes either way
-        std::string name = "DREVAV4.DAT";
+        std::string_view name = "DREVAV4.DAT";
         if (reader_->flag()) name = model_slots_[reader_->byte() % kSlots];
-        last_ = "chain_to";
+        describe("chain_to");
         if (!room_for(name.size())) return {};
         const StringValue file_name(name);
         const std::size_t used_with_name = console::StringSpace::used();
@@ -562,7 +585,7 @@ class Run {
       }
       case 16: {  // the screen taken over with the display's cursor anywhere
         const Position display{reader_->argument(), reader_->argument()};
-        last_ = "take-over at " + std::to_string(display.row) + "," + std::to_string(display.column);
+        describe("take-over at ", display.row, ",", display.column);
         model_.take_over(display);
         console::take_over(rt_.console(), display);
         return {};
@@ -570,7 +593,7 @@ class Run {
       default: {  // the report of an error
         const int code = 1 + reader_->byte();
         const std::uint32_t position = reader_->u32();
-        last_ = "error report";
+        describe("error report");
         model_.error_report(code, RuntimeError(code, console::Site::fixed(position)).position());
         console::write_error_report(rt_.console(), RuntimeError(code, console::Site::fixed(position)));
         return {};

@@ -135,26 +135,37 @@ screenshot-web: web
 	node tools/web-screenshot.js --page build-web/drevakosh.html --keys '<enter>' --size 390x844 --ratio 2 --phone \
 		-o docs/screenshots/web-phone.png
 
-# Each fuzz target for FUZZ_SECONDS, starting from its stored corpus in
-# fuzz/corpus/<target> (left untouched); new inputs go to
-# build-fuzz/corpus/<target>, and an input that breaks a property is saved as
-# build-fuzz/artifacts/<target>-crash-*. To keep a new input as a regression
-# case, copy it into fuzz/corpus/<target>. Scratch files of the targets go to
-# build-fuzz/tmp.
+# The fuzz targets side by side, JOBS at a time, each for FUZZ_SECONDS (or
+# until it has run FUZZ_RUNS inputs, when given); one or some of them with
+# e.g. `make fuzz FUZZ_TARGETS=key_decoder`. Each starts from its stored
+# inputs (fuzz/corpus/<target> and fuzz/regressions/<target>, left untouched)
+# and from what earlier runs found (build-fuzz/corpus/<target>, where new
+# inputs go). At the end a table gives for every target the inputs run, the
+# inputs a second, libFuzzer's coverage (cov: edges, ft: features) and the
+# inputs saved because they broke a property, crashed, hung (over 2 s),
+# leaked or ran out of memory: build-fuzz/artifacts/<target>-crash-*,
+# -timeout-*, -leak-*, -oom-*; then `make fuzz` fails. Logs are in
+# build-fuzz/logs, and tools/fuzz-campaign says how each target is run.
+#
+# To keep a saved input as a regression case: run it again with
+#   ./build-fuzz/fuzz/fuzz_<target> build-fuzz/artifacts/<target>-crash-...
+# (adding -minimize_crash=1 -runs=100000 shrinks a crash), mend the fault,
+# and copy the input into fuzz/regressions/<target>/ (make the folder for
+# the first one) under a name that says what it caught, e.g.
+# fuzz/regressions/key_decoder/osc-cut-at-terminator. `make test` runs every
+# file there, with the corpus, through its target in both test builds (the
+# sanitizer one included), and `make fuzz` starts from them. A new input
+# worth keeping as a seed (small, reaching what the corpus does not) goes
+# into fuzz/corpus/<target>.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := key_decoder module_header console_operations module_output
+FUZZ_RUNS ?= 0
+FUZZ_TARGETS ?= key_decoder module_header console_operations module_output
 
 fuzz: deps-fuzz
-	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
+	cmake -S . -B build-fuzz $(call generator,build-fuzz) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
 		-DCMAKE_CXX_COMPILER=clang++-14 -DDREVAKOSH_FUZZ=ON -DDREVAKOSH_TESTS=OFF >/dev/null
 	cmake --build build-fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
-	mkdir -p build-fuzz/artifacts build-fuzz/tmp
-	set -e; for target in $(FUZZ_TARGETS); do \
-		mkdir -p build-fuzz/corpus/$$target; \
-		echo "fuzzing $$target for $(FUZZ_SECONDS) s"; \
-		TMPDIR=$(CURDIR)/build-fuzz/tmp ./build-fuzz/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-			-artifact_prefix=build-fuzz/artifacts/$$target- build-fuzz/corpus/$$target fuzz/corpus/$$target; \
-	done
+	./tools/fuzz-campaign build-fuzz $(FUZZ_SECONDS) $(FUZZ_RUNS) $(JOBS) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf build build-asan build-fuzz build-web

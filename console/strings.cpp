@@ -1,5 +1,6 @@
 #include "console/strings.h"
 
+#include <cstring>
 #include <new>
 
 #include "console/cp437.h"
@@ -96,8 +97,9 @@ std::strong_ordering compare_strings(const StringValue& left, const StringValue&
   const auto a = left.bytes();
   const auto b = right.bytes();
   const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return a[i] <=> b[i];
+  // memcmp orders the first differing bytes as unsigned, as wanted here.
+  if (n != 0) {
+    if (const int order = std::memcmp(a.data(), b.data(), n); order != 0) return order <=> 0;
   }
   return a.size() <=> b.size();
 }

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -10,6 +12,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -67,9 +71,7 @@ class ScreenModel {
   }
 
   void clear_screen() {
-    for (int row = 1; row <= console::kRows; ++row) {
-      for (int column = 1; column <= console::kColumns; ++column) screen.at(row, column) = blank();
-    }
+    for (int row = 1; row <= console::kRows; ++row) std::fill_n(row_cells(row), console::kColumns, blank());
     screen.set_cursor({1, 1});
     screen.set_scroll_pending(false);
   }
@@ -148,17 +150,26 @@ class ScreenModel {
  private:
   Cell blank() const { return Cell{' ', screen.current_attribute()}; }
 
+  // A row's 80 cells, left to right, lie one after another.
+  Cell* row_cells(int row) { return &screen.at(row, 1); }
+
   void scroll() {
-    for (int row = 1; row <= 23; ++row) {
-      for (int column = 1; column <= 80; ++column) screen.at(row, column) = screen.at(row + 1, column);
-    }
-    for (int column = 1; column <= 80; ++column) screen.at(24, column) = blank();
+    for (int row = 1; row <= 23; ++row) std::memcpy(row_cells(row), row_cells(row + 1), 80 * sizeof(Cell));
+    std::fill_n(row_cells(24), 80, blank());
     screen.set_cursor({24, 1});
     screen.set_scroll_pending(false);
   }
 };
 
+// The first part of the console that differs from the model, or nothing
+// when they are equal in every part. The cells are compared as bytes (a Cell
+// is two bytes with nothing between them), and a difference is looked for
+// cell by cell only once there is one: this runs after every operation.
 std::string describe_difference(const Console& actual, const Console& expected) {
+  static_assert(std::has_unique_object_representations_v<Cell>);
+  // The cells, the attribute, the border, the cursor and the two flags: a
+  // Console that holds more needs comparing here too.
+  static_assert(sizeof(Console) == sizeof(console::Cells) + 20);
   auto position = [](Position p) { return std::to_string(p.row) + "," + std::to_string(p.column); };
   if (actual.cursor() != expected.cursor()) {
     return "cursor " + position(actual.cursor()) + ", expected " + position(expected.cursor());
@@ -170,6 +181,7 @@ std::string describe_difference(const Console& actual, const Console& expected) 
   if (actual.border_colour() != expected.border_colour()) return "border colour differs";
   if (actual.scroll_pending() != expected.scroll_pending()) return "scroll pending differs";
   if (actual.cursor_visible() != expected.cursor_visible()) return "cursor visibility differs";
+  if (std::memcmp(actual.cells().data(), expected.cells().data(), sizeof(console::Cells)) == 0) return {};
   for (int row = 1; row <= console::kRows; ++row) {
     for (int column = 1; column <= console::kColumns; ++column) {
       const Cell a = actual.at(row, column), e = expected.at(row, column);
@@ -187,7 +199,10 @@ std::string describe_difference(const Console& actual, const Console& expected) 
 // input is used up.
 class InputKeys : public console::KeySource {
  public:
-  explicit InputKeys(ByteReader& reader) : reader_(&reader) {}
+  void start(ByteReader& reader) {
+    reader_ = &reader;
+    delivered.clear();
+  }
   bool wait_for_keys(std::vector<std::uint8_t>& keys) override {
     if (reader_->empty()) return false;
     const int count = 1 + reader_->byte() % 4;
@@ -200,7 +215,7 @@ class InputKeys : public console::KeySource {
   std::vector<std::uint8_t> delivered;
 
  private:
-  ByteReader* reader_;
+  ByteReader* reader_ = nullptr;
 };
 
 std::uint8_t as_read(std::uint8_t key, bool caps_lock) {
@@ -211,8 +226,6 @@ Arg optional_argument(ByteReader& reader, bool given) {
   const std::int16_t value = reader.argument();
   return given ? Arg{value} : Arg{};
 }
-
-std::string describe_arg(Arg a) { return a ? std::to_string(*a) : "-"; }
 
 // The code an operation must fail with: that of the first condition that
 // holds, in the order the operation checks them; none when all pass.
@@ -225,26 +238,61 @@ std::optional<int> first_failure(std::initializer_list<std::pair<bool, int>> che
 
 constexpr std::size_t kSlots = 4;
 
+// As many bytes as the screen has cells: a print this long, from wherever
+// it starts, wraps at every column and scrolls away all the scrolling rows
+// held, and a longer one only does more of the same.
+constexpr std::size_t kLongestPrint = console::kRows * console::kColumns;
+
 // The one variable the operations keep: the result of the last read_keys.
 struct Variables : console::ProgramVariables {
   StringValue key;
   void reset() override { key = StringValue{}; }
 };
 
-// Everything one run checks; the first broken property ends the run.
+// Everything one run checks; the first broken property ends the run. One
+// Run serves every input of the process and is put back to a fresh start
+// before each: making the runtime and the model anew (two screens of 2,000
+// cells) would cost more than most inputs do.
 class Run {
  public:
-  explicit Run(ByteReader& reader)
-      : reader_(reader), keys_(reader), loader_({"DREVAV4.DAT"}), rt_(keys_, clock_, loader_) {
+  Run() : loader_({"DREVAV4.DAT"}), rt_(keys_, clock_, loader_) {
     auto variables = std::make_unique<Variables>();
     vars_ = variables.get();
     rt_.set_variables(std::move(variables));
+  }
+
+  std::string go(ByteReader& reader) {
+    start(reader);
+    std::string broken = operations();
+    finish();
+    return broken;
+  }
+
+ private:
+  // Everything an input can change, as a fresh Runtime and model have it:
+  // the screen, the keyboard (flags and queued keys), the variables, the
+  // generator and any pending fault.
+  void start(ByteReader& reader) {
+    reader_ = &reader;
+    keys_.start(reader);
+    rt_.console() = fresh_screen_;
+    rt_.keyboard() = console::Keyboard(keys_);
+    rt_.start_program();
+    model_.screen = fresh_screen_;
+    caps_lock_ = false;
+    describe("the start");
+  }
+
+  // The values held give their string space back.
+  void finish() {
+    for (StringValue& slot : slots_) slot = StringValue();
+    for (std::string& slot : model_slots_) slot.clear();
     rt_.start_program();
   }
 
-  std::string go() {
-    for (int step = 0; step < 2000 && !reader_.empty(); ++step) {
-      const std::uint8_t op = reader_.byte();
+  std::string operations() {
+    for (int step = 0; step < 2000 && !reader_->empty(); ++step) {
+      const std::uint8_t op = reader_->byte();
       std::string broken;
       try {
         broken = operation(op % 18);
@@ -259,7 +307,6 @@ class Run {
     return {};
   }
 
- private:
   // The console equals the model, and its cursor is on the screen.
   std::string check_screen(const std::string& after) {
     const Console& c = rt_.console();
@@ -269,7 +316,7 @@ class Run {
     }
     if (c.border_colour() < 0 || c.border_colour() > 15) return "border colour out of range after " + after;
     if (c.scroll_pending() && p.column != 1) return "a scroll pending with the cursor not in column 1 after " + after;
-    if (!(c == model_.screen)) return describe_difference(c, model_.screen) + " after " + after;
+    if (auto difference = describe_difference(c, model_.screen); !difference.empty()) return difference + " after " + after;
     return {};
   }
 
@@ -286,25 +333,48 @@ class Run {
     return need <= console::StringSpace::capacity() - console::StringSpace::used();
   }
 
-  std::string string_result(const std::string& what, std::size_t slot, const std::string& expected) {
+  // Names the operation under way in last_, for the messages: numbers and
+  // arguments are written out only here, into storage that serves every
+  // operation of the process.
+  template <typename... Parts>
+  void describe(const Parts&... parts) {
+    last_.clear();
+    (append_part(parts), ...);
+  }
+  void append_part(std::string_view text) { last_ += text; }
+  void append_part(Arg a) {
+    if (a) {
+      append_part(*a);
+    } else {
+      last_ += '-';
+    }
+  }
+  template <std::integral N>
+  void append_part(N number) {
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    last_.append(digits, end);
+  }
+
+  std::string string_result(const std::string& what, std::size_t slot, std::string expected) {
     if (slots_[slot].view() != expected) return what + " made the wrong value";
-    model_slots_[slot] = expected;
+    model_slots_[slot] = std::move(expected);
     return {};
   }
 
   double any_double() {
-    const std::uint64_t high = reader_.u32();
-    return std::bit_cast<double>(high << 32 | reader_.u32());
+    const std::uint64_t high = reader_->u32();
+    return std::bit_cast<double>(high << 32 | reader_->u32());
   }
 
   std::string operation(int op) {
     const std::size_t used_before = console::StringSpace::used();
     switch (op) {
       case 0: {  // set_color with any of the three given
-        const std::uint8_t given = reader_.byte();
-        const Arg fg = optional_argument(reader_, given & 1), bg = optional_argument(reader_, given & 2),
-                  border = optional_argument(reader_, given & 4);
-        last_ = "set_color(" + describe_arg(fg) + ", " + describe_arg(bg) + ", " + describe_arg(border) + ")";
+        const std::uint8_t given = reader_->byte();
+        const Arg fg = optional_argument(*reader_, given & 1), bg = optional_argument(*reader_, given & 2),
+                  border = optional_argument(*reader_, given & 4);
+        describe("set_color(", fg, ", ", bg, ", ", border, ")");
         const bool valid = model_.set_color(fg, bg, border);
         try {
           rt_.set_color(fg, bg, border);
@@ -314,15 +384,15 @@ class Run {
         return valid ? std::string() : last_ + " raised nothing";
       }
       case 1:
-        last_ = "clear_screen";
+        describe("clear_screen");
         model_.clear_screen();
         rt_.clear_screen();
         return {};
       case 2: {  // locate
-        const std::uint8_t given = reader_.byte();
-        const Arg row = optional_argument(reader_, given & 1), column = optional_argument(reader_, given & 2);
-        const std::int16_t flag = (given & 4) != 0 ? reader_.argument() : 0;
-        last_ = "locate(" + describe_arg(row) + ", " + describe_arg(column) + ", " + std::to_string(flag) + ")";
+        const std::uint8_t given = reader_->byte();
+        const Arg row = optional_argument(*reader_, given & 1), column = optional_argument(*reader_, given & 2);
+        const std::int16_t flag = (given & 4) != 0 ? reader_->argument() : 0;
+        describe("locate(", row, ", ", column, ", ", flag, ")");
         const bool valid = model_.locate(row, column, flag);
         try {
           rt_.locate(row, column, flag);
@@ -332,14 +402,16 @@ class Run {
         return valid ? std::string() : last_ + " raised nothing";
       }
       case 3: {  // print_text of a held value or of bytes from the input
-        std::string text;
-        if (reader_.flag()) {
-          text = model_slots_[reader_.byte() % kSlots];
+        std::string_view text;
+        if (reader_->flag()) {
+          // A held value up to its first kLongestPrint bytes: a whole one
+          // may take 32,750 cells and 400 scrolls.
+          text = std::string_view(model_slots_[reader_->byte() % kSlots]).substr(0, kLongestPrint);
         } else {
-          const auto bytes = reader_.bytes(reader_.byte() % 100);
-          text.assign(bytes.begin(), bytes.end());
+          const auto bytes = reader_->bytes(reader_->byte() % 100);
+          text = std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         }
-        last_ = "print_text of " + std::to_string(text.size()) + " bytes";
+        describe("print_text of ", text.size(), " bytes");
         if (!room_for(text.size())) return {};  // no room to make the value to print
         const StringValue value(text);
         model_.print(text);
@@ -347,10 +419,10 @@ class Run {
         return {};
       }
       case 4: {  // print_number of any single-precision value
-        const std::uint32_t bits = reader_.u32();
+        const std::uint32_t bits = reader_->u32();
         const float value =
-            reader_.flag() ? std::bit_cast<float>(bits) : static_cast<float>(static_cast<std::int32_t>(bits) % 100000);
-        last_ = "print_number";
+            reader_->flag() ? std::bit_cast<float>(bits) : static_cast<float>(static_cast<std::int32_t>(bits) % 100000);
+        describe("print_number");
         const bool finite = std::isfinite(value);
         if (finite) model_.print(console::format_number(value));
         try {
@@ -362,13 +434,13 @@ class Run {
         return finite ? std::string() : last_ + " of an infinite or undefined value raised nothing";
       }
       case 5:
-        last_ = "new_line";
+        describe("new_line");
         model_.new_line();
         rt_.new_line();
         return {};
       case 6: {  // read_keys into the key variable
-        const std::int16_t count = reader_.argument();
-        last_ = "read_keys(" + std::to_string(count) + ")";
+        const std::int16_t count = reader_->argument();
+        describe("read_keys(", count, ")");
         const std::deque<std::uint8_t> queued_before = rt_.keyboard().queued();
         keys_.delivered.clear();
         const std::optional<int> allowed =
@@ -392,8 +464,8 @@ class Run {
         return {};
       }
       case 7: {  // set_keyboard_flags
-        const std::int16_t value = reader_.argument();
-        last_ = "set_keyboard_flags(" + std::to_string(value) + ")";
+        const std::int16_t value = reader_->argument();
+        describe("set_keyboard_flags(", value, ")");
         const bool valid = static_cast<std::uint16_t>(value) <= 255;
         const std::uint8_t before = rt_.keyboard().flags().value;
         try {
@@ -409,9 +481,9 @@ class Run {
         return {};
       }
       case 8: {  // chr
-        const std::int16_t code = reader_.argument();
-        const std::size_t slot = reader_.byte() % kSlots;
-        last_ = "chr(" + std::to_string(code) + ")";
+        const std::int16_t code = reader_->argument();
+        const std::size_t slot = reader_->byte() % kSlots;
+        describe("chr(", code, ")");
         const std::optional<int> allowed = first_failure({{code < 0 || code > 255, 5}, {!room_for(1), 14}});
         try {
           slots_[slot] = console::chr(code);
@@ -422,9 +494,9 @@ class Run {
         return string_result(last_, slot, std::string(1, static_cast<char>(code)));
       }
       case 9: {  // repeat_char
-        const std::int16_t count = reader_.argument(), code = reader_.argument();
-        const std::size_t slot = reader_.byte() % kSlots;
-        last_ = "repeat_char(" + std::to_string(count) + ", " + std::to_string(code) + ")";
+        const std::int16_t count = reader_->argument(), code = reader_->argument();
+        const std::size_t slot = reader_->byte() % kSlots;
+        describe("repeat_char(", count, ", ", code, ")");
         const std::optional<int> allowed = first_failure({{code < 0 || code > 255 || count < 0, 5},
                                                           {count > 32750, 15},
                                                           {!room_for(static_cast<std::size_t>(count)), 14}});
@@ -437,11 +509,10 @@ class Run {
         return string_result(last_, slot, std::string(static_cast<std::size_t>(count), static_cast<char>(code)));
       }
       case 10: {  // concat of two held values (possibly the same one)
-        const std::size_t left = reader_.byte() % kSlots, right = reader_.byte() % kSlots,
-                          into = reader_.byte() % kSlots;
-        const std::string joined = model_slots_[left] + model_slots_[right];
-        last_ = "concat of " + std::to_string(model_slots_[left].size()) + " and " +
-                std::to_string(model_slots_[right].size()) + " bytes";
+        const std::size_t left = reader_->byte() % kSlots, right = reader_->byte() % kSlots,
+                          into = reader_->byte() % kSlots;
+        std::string joined = model_slots_[left] + model_slots_[right];
+        describe("concat of ", model_slots_[left].size(), " and ", model_slots_[right].size(), " bytes");
         const std::optional<int> allowed = first_failure({{joined.size() > 32750, 15}, {!room_for(joined.size()), 14}});
         try {
           slots_[into] = console::concat(slots_[left], slots_[right]);
@@ -449,11 +520,11 @@ class Run {
           return expect_code(last_, e.code(), allowed, used_before);
         }
         if (allowed) return last_ + " raised nothing";
-        return string_result(last_, into, joined);
+        return string_result(last_, into, std::move(joined));
       }
       case 11: {  // compare_strings: bytes as unsigned, a prefix is the smaller
-        const std::size_t left = reader_.byte() % kSlots, right = reader_.byte() % kSlots;
-        last_ = "compare_strings";
+        const std::size_t left = reader_->byte() % kSlots, right = reader_->byte() % kSlots;
+        describe("compare_strings");
         const auto& a = model_slots_[left];
         const auto& b = model_slots_[right];
         const auto expected = std::lexicographical_compare_three_way(
@@ -463,8 +534,8 @@ class Run {
         return {};
       }
       case 12: {  // randomize and rnd
-        last_ = "randomize and rnd";
-        if (reader_.flag()) rt_.randomize(any_double());
+        describe("randomize and rnd");
+        if (reader_->flag()) rt_.randomize(any_double());
         const double r = rt_.rnd();
         if (!(r >= 0.0 && r < 1.0)) return "rnd gave " + std::to_string(r);
         const double row = console::floor_int(r * 20) + 1;
@@ -473,7 +544,7 @@ class Run {
       }
       case 13: {  // an integer store, then the statement-end check
         const double value = any_double();
-        last_ = "integer store and statement end";
+        describe("integer store and statement end");
         rt_.to_integer(value);
         try {
           rt_.end_statement();
@@ -484,7 +555,7 @@ class Run {
         return {};
       }
       case 14: {  // clear_variables: the console and the keyboard stay
-        last_ = "clear_variables";
+        describe("clear_variables");
         const std::deque<std::uint8_t> queued = rt_.keyboard().queued();
         const std::uint8_t flags = rt_.keyboard().flags().value;
         rt_.clear_variables();
@@ -496,9 +567,9 @@ class Run {
         return {};
       }
       case 15: {  // chain_to: the named file exists or not; nothing changes either way
-        std::string name = "DREVAV4.DAT";
-        if (reader_.flag()) name = model_slots_[reader_.byte() % kSlots];
-        last_ = "chain_to";
+        std::string_view name = "DREVAV4.DAT";
+        if (reader_->flag()) name = model_slots_[reader_->byte() % kSlots];
+        describe("chain_to");
         if (!room_for(name.size())) return {};
         const StringValue file_name(name);
         const std::size_t used_with_name = console::StringSpace::used();
@@ -513,16 +584,16 @@ class Run {
         return last_ + " came back";
       }
       case 16: {  // the screen taken over with the display's cursor anywhere
-        const Position display{reader_.argument(), reader_.argument()};
-        last_ = "take-over at " + std::to_string(display.row) + "," + std::to_string(display.column);
+        const Position display{reader_->argument(), reader_->argument()};
+        describe("take-over at ", display.row, ",", display.column);
         model_.take_over(display);
         console::take_over(rt_.console(), display);
         return {};
       }
       default: {  // the report of an error
-        const int code = 1 + reader_.byte();
-        const std::uint32_t position = reader_.u32();
-        last_ = "error report";
+        const int code = 1 + reader_->byte();
+        const std::uint32_t position = reader_->u32();
+        describe("error report");
         model_.error_report(code, RuntimeError(code, console::Site::fixed(position)).position());
         console::write_error_report(rt_.console(), RuntimeError(code, console::Site::fixed(position)));
         return {};
@@ -530,7 +601,8 @@ class Run {
     }
   }
 
-  ByteReader& reader_;
+  const Console fresh_screen_;
+  ByteReader* reader_ = nullptr;
   InputKeys keys_;
   headless::FixedClock clock_;
   headless::RecordingLoader loader_;
@@ -549,9 +621,9 @@ std::string console_operations(std::span<const std::uint8_t> data) {
   const std::size_t used_at_start = console::StringSpace::used();
   std::string broken;
   {
+    static Run run;
     ByteReader reader(data);
-    Run run(reader);
-    broken = run.go();
+    broken = run.go(reader);
   }
   if (broken.empty() && console::StringSpace::used() != used_at_start) {
     return "string space not given back: " + std::to_string(console::StringSpace::used() - used_at_start) +

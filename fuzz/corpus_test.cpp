@@ -1,5 +1,7 @@
-// The stored fuzz corpora as regression cases: every file of each target's
-// corpus goes through the same entry function as in fuzzing.
+// The stored fuzz inputs as regression cases: every file of each target's
+// corpus (fuzz/corpus/<target>) and of its saved findings
+// (fuzz/regressions/<target>) goes through the same entry function as in
+// fuzzing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,20 +39,32 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class CorpusTest : public ::testing::TestWithParam<Target> {};
-
-TEST_P(CorpusTest, EveryStoredInputKeepsItsProperties) {
-  const std::filesystem::path folder = std::filesystem::path(DREVAKOSH_FUZZ_CORPUS_DIR) / GetParam().name;
+// The files of fuzz/<kind>/<target>, in name order; none when there is no
+// such folder.
+std::vector<std::filesystem::path> stored_inputs(const char* kind, const char* target) {
+  const std::filesystem::path folder = std::filesystem::path(DREVAKOSH_FUZZ_DIR) / kind / target;
   std::vector<std::filesystem::path> files;
+  if (!std::filesystem::is_directory(folder)) return files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.is_regular_file()) files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
+  return files;
+}
+
+class CorpusTest : public ::testing::TestWithParam<Target> {};
+
+TEST_P(CorpusTest, EveryStoredInputKeepsItsProperties) {
+  std::vector<std::filesystem::path> files = stored_inputs("corpus", GetParam().name);
   // An empty or missing corpus would pass without running anything.
-  ASSERT_FALSE(files.empty()) << "no inputs in " << folder;
+  ASSERT_FALSE(files.empty()) << "no inputs in fuzz/corpus/" << GetParam().name;
+  // The inputs that once broke a property, kept so that the fault stays
+  // mended; a target may have none.
+  const std::vector<std::filesystem::path> findings = stored_inputs("regressions", GetParam().name);
+  files.insert(files.end(), findings.begin(), findings.end());
   for (const auto& file : files) {
     const std::vector<std::uint8_t> data = read_file(file);
-    EXPECT_EQ(GetParam().entry(data), "") << file.filename();
+    EXPECT_EQ(GetParam().entry(data), "") << file.lexically_relative(DREVAKOSH_FUZZ_DIR).string();
   }
 }
 

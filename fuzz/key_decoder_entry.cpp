@@ -81,18 +81,36 @@ std::string check_flushed(const KeyDecoder& decoder) {
   return {};
 }
 
+// The keys and replies of the three decodings: kept from input to input
+// (emptied before each), so that their storage is not allocated and grown
+// again every time.
+struct Outputs {
+  std::vector<std::uint8_t> whole_keys, piece_keys, slow_keys, after;
+  std::vector<TerminalReply> whole_replies, piece_replies;
+
+  void clear() {
+    whole_keys.clear();
+    piece_keys.clear();
+    slow_keys.clear();
+    after.clear();
+    whole_replies.clear();
+    piece_replies.clear();
+  }
+};
+
 }  // namespace
 
 std::string key_decoder(std::span<const std::uint8_t> data) {
   ByteReader reader(data);
   const bool expect_cursor_report = reader.flag();
   const std::span<const std::uint8_t> input = reader.bytes(reader.remaining());
+  static Outputs outputs;
+  outputs.clear();
+  auto& [whole_keys, piece_keys, slow_keys, after, whole_replies, piece_replies] = outputs;
 
   // The whole input at once, then the timeout.
   KeyDecoder whole;
   whole.expect_cursor_report(expect_cursor_report);
-  std::vector<std::uint8_t> whole_keys;
-  std::vector<TerminalReply> whole_replies;
   whole.feed(input, whole_keys, &whole_replies);
   if (auto broken = check_bounds(whole, whole_keys.size(), input.size()); !broken.empty()) return broken;
   whole.flush(whole_keys);
@@ -105,8 +123,6 @@ std::string key_decoder(std::span<const std::uint8_t> data) {
   SplitChooser chooser(data);
   KeyDecoder pieces;
   pieces.expect_cursor_report(expect_cursor_report);
-  std::vector<std::uint8_t> piece_keys;
-  std::vector<TerminalReply> piece_replies;
   for (std::size_t at = 0; at < input.size();) {
     const std::size_t n = std::min(chooser.piece_length(), input.size() - at);
     pieces.feed(input.subspan(at, n), piece_keys, &piece_replies);
@@ -124,7 +140,6 @@ std::string key_decoder(std::span<const std::uint8_t> data) {
   // nothing held, and afterwards an ordinary key is read as itself.
   KeyDecoder slow;
   slow.expect_cursor_report(expect_cursor_report);
-  std::vector<std::uint8_t> slow_keys;
   for (std::size_t at = 0; at < input.size();) {
     const std::size_t n = std::min(chooser.piece_length(), input.size() - at);
     slow.feed(input.subspan(at, n), slow_keys);
@@ -137,10 +152,9 @@ std::string key_decoder(std::span<const std::uint8_t> data) {
   }
   slow.flush(slow_keys);
   if (slow_keys.size() > input.size()) return "more keys than bytes with timeouts";
-  std::vector<std::uint8_t> after;
   const std::uint8_t letter[] = {'x'};
   slow.feed(letter, after);
-  if (after != std::vector<std::uint8_t>{'x'}) {
+  if (after.size() != 1 || after[0] != 'x') {
     return "after the input and a timeout, 'x' reads as " + describe_keys(after);
   }
   return {};

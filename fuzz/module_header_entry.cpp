@@ -1,5 +1,5 @@
-#include <dirent.h>
-#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,55 +40,50 @@ class CountingTerminal : public host::HandOverSource {
   int calls = 0;
 };
 
-// A private directory for the module file, made once per process and
-// removed with everything in it when the process ends.
-class ModuleDirectory {
+// The module file: a memory file made once per process whose contents each
+// input replaces. The loader opens it by its name under /proc/self/fd as it
+// opens any file, so the open, the checks and the reads are the real ones,
+// and nothing is written to a disk.
+class ModuleFile {
  public:
-  ModuleDirectory() {
-    const char* base = std::getenv("TMPDIR");
-    path_ = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/dk-fuzz-XXXXXX";
-    if (mkdtemp(path_.data()) == nullptr) std::abort();
-    fd_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ModuleFile() {
+    fd_ = memfd_create(kModuleName, MFD_CLOEXEC);
     if (fd_ < 0) std::abort();
+    path_ = "/proc/self/fd/" + std::to_string(fd_);
   }
-  ~ModuleDirectory() {
-    unlinkat(fd_, kModuleName, 0);
-    close(fd_);
-    rmdir(path_.c_str());
+  ~ModuleFile() { close(fd_); }
+  ModuleFile(const ModuleFile&) = delete;
+  ModuleFile& operator=(const ModuleFile&) = delete;
+
+  const std::string& path() const { return path_; }
+
+  // False when memory for the contents ran out.
+  bool hold(std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+      if (n <= 0) return false;
+      done += static_cast<std::size_t>(n);
+    }
+    return ftruncate(fd_, static_cast<off_t>(bytes.size())) == 0;
   }
-  ModuleDirectory(const ModuleDirectory&) = delete;
-  ModuleDirectory& operator=(const ModuleDirectory&) = delete;
-  int fd() const { return fd_; }
 
  private:
-  std::string path_;
   int fd_ = -1;
+  std::string path_;
 };
 
-int module_directory() {
-  static const ModuleDirectory directory;
-  return directory.fd();
-}
-
-bool write_module(int directory, std::span<const std::uint8_t> bytes) {
-  const int fd = openat(directory, kModuleName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  return done == bytes.size();
-}
-
-// The descriptors the process has open, each with its file.
+// The descriptors among the first 64 that the process has open, each with
+// its file. One poll tells which are open (a closed one reports POLLNVAL);
+// only those are asked for their file.
 std::vector<std::pair<int, ino_t>> open_descriptors() {
+  std::array<pollfd, 64> numbers{};
+  for (std::size_t fd = 0; fd < numbers.size(); ++fd) numbers[fd].fd = static_cast<int>(fd);
+  if (poll(numbers.data(), numbers.size(), 0) < 0) std::abort();
   std::vector<std::pair<int, ino_t>> open;
-  for (int fd = 0; fd < 64; ++fd) {
+  for (const pollfd& number : numbers) {
     struct stat info;
-    if (fstat(fd, &info) == 0) open.emplace_back(fd, info.st_ino);
+    if ((number.revents & POLLNVAL) == 0 && fstat(number.fd, &info) == 0) open.emplace_back(number.fd, info.st_ino);
   }
   return open;
 }
@@ -98,8 +93,8 @@ std::vector<std::pair<int, ino_t>> open_descriptors() {
 std::string module_header(std::span<const std::uint8_t> data) {
   ByteReader reader(data);
   const std::uint8_t options_byte = reader.byte();
+  static ModuleFile module;
   host::ExecLoader::Options options;
-  options.directory = module_directory();
   options.coprocessor_present = (options_byte & 1) != 0;
   static constexpr std::uint64_t kLimits[] = {0, 1, 28, 64, 1024, 1 << 20};  // 0: the default
   options.memory_limit = kLimits[(options_byte >> 1) % std::size(kLimits)];
@@ -110,7 +105,7 @@ std::string module_header(std::span<const std::uint8_t> data) {
   // replaced if it could run: its first byte is zeroed, so that it is
   // neither a script ("#!") nor an executable image and the start is refused.
   if (file.size() > console::kModuleHeaderBytes) file[console::kModuleHeaderBytes] = 0;
-  if (!write_module(options.directory, file)) return {};  // the disk is full: nothing to judge
+  if (!module.hold(file)) return {};  // out of memory: nothing to judge
 
   const std::uint64_t limit =
       options.memory_limit != 0 ? options.memory_limit : host::default_module_memory_limit();
@@ -121,11 +116,11 @@ std::string module_header(std::span<const std::uint8_t> data) {
   const auto descriptors_before = open_descriptors();
   CountingTerminal terminal;
   host::ExecLoader loader(terminal, options);
-  const console::Console screen;
+  static const console::Console screen;
   const std::deque<std::uint8_t> keys;
   int code = 0;
   try {
-    loader.hand_over(kModuleName, console::HandOverState{screen, console::KeyboardFlags{64}, keys});
+    loader.hand_over(module.path(), console::HandOverState{screen, console::KeyboardFlags{64}, keys});
     return "the hand-over came back without an error";
   } catch (const console::RuntimeError& error) {
     code = error.code();

@@ -124,8 +124,11 @@ std::string module_output(std::span<const std::uint8_t> data) {
 
   // And the screen takes them without harm. One interpreter for every
   // input, started again each time: a new one costs more than most inputs.
-  console::Console start;
-  start.set_border_colour(3);
+  static const console::Console start = [] {
+    console::Console screen;
+    screen.set_border_colour(3);
+    return screen;
+  }();
   static session::VtermConsole screen(start);
   screen.restart(start);
   screen.feed(output);

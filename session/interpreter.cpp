@@ -15,6 +15,12 @@ struct InterpreterCallbacks {
     }
     return 1;
   }
+  static CellArea area(VTermRect rect) {
+    return CellArea{rect.start_row + 1, rect.end_row + 1, rect.start_col + 1, rect.end_col + 1};
+  }
+  static int moverect(VTermRect dest, VTermRect src, void* user) {
+    return of(user).events_->cells_moved(area(dest), area(src)) ? 1 : 0;
+  }
   static int movecursor(VTermPos pos, VTermPos, int visible, void* user) {
     of(user).events_->cursor_moved({pos.row + 1, pos.col + 1}, visible != 0);
     return 1;
@@ -58,6 +64,7 @@ void Interpreter::listen(bool on) {
   static const VTermScreenCallbacks kScreenCallbacks = [] {
     VTermScreenCallbacks c{};
     c.damage = &InterpreterCallbacks::damage;
+    c.moverect = &InterpreterCallbacks::moverect;
     c.movecursor = &InterpreterCallbacks::movecursor;
     c.settermprop = &InterpreterCallbacks::settermprop;
     return c;

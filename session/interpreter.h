@@ -41,6 +41,12 @@ struct InterpretedCell {
   bool bold = false, blink = false, reverse = false, italic = false, underline = false;
 };
 
+// An area of cells: rows [start_row, end_row) and columns [start_column,
+// end_column), 1-based.
+struct CellArea {
+  int start_row, end_row, start_column, end_column;
+};
+
 // What the interpreter tells as it reads. Each is called on the thread that
 // feeds it.
 class InterpreterEvents {
@@ -49,6 +55,13 @@ class InterpreterEvents {
   // Cells [first, end) of a row (1-based) have changed.
   virtual void cells_changed(int row, int first, int end) {
     static_cast<void>(row), static_cast<void>(first), static_cast<void>(end);
+  }
+  // The cells of `from` have moved to `to` (an area of the same size), as
+  // when the screen scrolls: true when taken as such, false to be told of
+  // every cell of `to` as changed instead.
+  virtual bool cells_moved(CellArea to, CellArea from) {
+    static_cast<void>(to), static_cast<void>(from);
+    return false;
   }
   virtual void cursor_moved(console::Position at, bool visible) {
     static_cast<void>(at), static_cast<void>(visible);

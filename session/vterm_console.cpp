@@ -1,6 +1,7 @@
 #include "session/vterm_console.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,20 +25,22 @@ VtermConsole::VtermConsole(const console::Console& start)
 
 void VtermConsole::restart(const console::Console& start) {
   interpreter_.restart();
-  changed_.fill(RowCells());
+  changed_ = {};
+  row_changed_ = {};
   console_ = start;
 }
 
 void VtermConsole::feed(std::span<const char> bytes) {
   interpreter_.feed(bytes);
   // A changed cell is read back once, at the end.
-  for (int row = 0; row < console::kRows; ++row) {
-    RowCells& changed = changed_[static_cast<std::size_t>(row)];
-    if (changed.none()) continue;
-    for (int column = 0; column < console::kColumns; ++column) {
-      if (changed.test(static_cast<std::size_t>(column))) update_cell(row + 1, column + 1);
+  for (std::size_t row = 0; row < changed_.size(); ++row) {
+    if (!row_changed_[row]) continue;
+    row_changed_[row] = false;
+    auto& changed = changed_[row];
+    for (std::size_t column = 0; column < changed.size(); ++column) {
+      if (changed[column]) update_cell(static_cast<int>(row) + 1, static_cast<int>(column) + 1);
     }
-    changed.reset();
+    changed.fill(false);
   }
 }
 
@@ -45,8 +48,38 @@ void VtermConsole::cells_changed(int row, int first, int end) {
   first = std::max(first, 1);
   end = std::min(end, console::kColumns + 1);
   if (row < 1 || row > console::kRows || first >= end) return;
-  changed_[static_cast<std::size_t>(row - 1)] |= ~RowCells() >> static_cast<std::size_t>(console::kColumns - (end - first))
-                                                 << static_cast<std::size_t>(first - 1);
+  auto& changed = changed_[static_cast<std::size_t>(row - 1)];
+  std::fill(changed.begin() + (first - 1), changed.begin() + (end - 1), true);
+  row_changed_[static_cast<std::size_t>(row - 1)] = true;
+}
+
+// A scroll moves the cells as they are, those the module never drew with
+// them, and what is still to be read back goes along.
+bool VtermConsole::cells_moved(CellArea to, CellArea from) {
+  const auto inside = [](const CellArea& a) {
+    return a.start_row >= 1 && a.end_row <= console::kRows + 1 && a.start_row <= a.end_row && a.start_column >= 1 &&
+           a.end_column <= console::kColumns + 1 && a.start_column <= a.end_column;
+  };
+  const int rows = from.end_row - from.start_row;
+  const int columns = from.end_column - from.start_column;
+  if (!inside(to) || !inside(from) || to.end_row - to.start_row != rows || to.end_column - to.start_column != columns) {
+    return false;
+  }
+  // Row by row in the order that never reads a row already written; each
+  // row's run copied as a whole (it may overlap itself).
+  const bool upwards = to.start_row <= from.start_row;
+  const auto width = static_cast<std::size_t>(columns);
+  for (int i = 0; i < rows; ++i) {
+    const int r = upwards ? i : rows - 1 - i;
+    const int source = from.start_row + r, target = to.start_row + r;
+    console::Cell* const target_cells = &console_.at(target, to.start_column);
+    std::memmove(target_cells, &console_.at(source, from.start_column), width * sizeof(console::Cell));
+    bool* const target_changed = &changed_[static_cast<std::size_t>(target - 1)][static_cast<std::size_t>(to.start_column - 1)];
+    std::memmove(target_changed, &changed_[static_cast<std::size_t>(source - 1)][static_cast<std::size_t>(from.start_column - 1)],
+                 width * sizeof(bool));
+    if (row_changed_[static_cast<std::size_t>(source - 1)]) row_changed_[static_cast<std::size_t>(target - 1)] = true;
+  }
+  return true;
 }
 
 void VtermConsole::cursor_moved(console::Position at, bool visible) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -36,17 +35,18 @@ class VtermConsole : private InterpreterEvents {
 
  private:
   void cells_changed(int row, int first, int end) override;
+  bool cells_moved(CellArea to, CellArea from) override;
   void cursor_moved(console::Position at, bool visible) override;
   void cursor_shown(bool visible) override;
   void osc(std::string_view text) override;
   void update_cell(int row, int column);
 
   console::Console console_;
-  // The cells of each row that the interpreter changed and the console has
-  // not read back yet (only those: a cell never drawn keeps what was handed
-  // over).
-  using RowCells = std::bitset<console::kColumns>;
-  std::array<RowCells, console::kRows> changed_{};
+  // The cells that the interpreter changed and the console has not read
+  // back yet (only those: a cell never drawn keeps what was handed over),
+  // row by row, and the rows that have any.
+  std::array<std::array<bool, console::kColumns>, console::kRows> changed_{};
+  std::array<bool, console::kRows> row_changed_{};
   Interpreter interpreter_;
 };
 

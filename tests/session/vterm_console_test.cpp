@@ -105,6 +105,26 @@ TEST(VtermConsole, HandedOverScreenStaysUntilDrawnOver) {
   EXPECT_EQ(read_back.console().at(2, 2), (console::Cell{1, 0xC9}));
 }
 
+// A scroll moves what is on the screen, cells the module never drew among
+// them, and cells drawn in the same piece of output go along.
+TEST(VtermConsole, AScrollMovesTheCellsAsTheyAre) {
+  console::Console handed;
+  handed.at(3, 3) = console::Cell{'H', 0x1F};
+  handed.at(1, 1) = console::Cell{'T', 0x1F};
+  VtermConsole read_back(handed);
+  read_back.feed(std::string_view("\x1b[5;1HX\x1b[25;1H\nY"));
+  EXPECT_EQ(read_back.console().at(2, 3), (console::Cell{'H', 0x1F}));
+  EXPECT_EQ(read_back.console().at(3, 3).glyph, ' ');
+  EXPECT_EQ(read_back.console().at(4, 1).glyph, 'X');
+  EXPECT_EQ(read_back.console().at(5, 1).glyph, ' ');
+  EXPECT_EQ(read_back.console().at(25, 1).glyph, 'Y');
+  EXPECT_EQ(read_back.console().at(1, 1).glyph, ' ') << "the top row scrolled off";
+  // Down within a region, and characters deleted in a row.
+  read_back.feed(std::string_view("\x1b[2;10r\x1b[2;1H\x1bM\x1b[r\x1b[25;1H\x1b[P"));
+  EXPECT_EQ(read_back.console().at(3, 3), (console::Cell{'H', 0x1F}));
+  EXPECT_EQ(read_back.console().at(25, 1).glyph, ' ');
+}
+
 TEST(VtermConsole, RestartedReadsAsANewOne) {
   console::Console handed;
   handed.at(3, 3) = console::Cell{'H', 0x1F};

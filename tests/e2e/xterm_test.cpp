@@ -148,12 +148,14 @@ class VirtualDisplay {
 // test lets it (go()), a prompt (and a window title that says so) and waits.
 class Xterm {
  public:
-  // geometry: xterm's -geometry; resources: more -xrm settings. The
-  // terminal's size as the program starts is kept (size_before: "ROWS
-  // COLUMNS").
+  // geometry: xterm's -geometry; resources: more -xrm settings; locale:
+  // LANG and LC_ALL of xterm and the program (xterm in UTF-8 for a UTF-8
+  // one). The terminal's size as the program starts is kept (size_before:
+  // "ROWS COLUMNS").
   Xterm(const VirtualDisplay& display, const std::string& options, const std::string& directory,
-        const std::string& geometry = "100x30+0+0", const std::vector<std::string>& resources = {})
-      : display_(display.name()) {
+        const std::string& geometry = "100x30+0+0", const std::vector<std::string>& resources = {},
+        const std::string& locale = "C.UTF-8")
+      : display_(display.name()), locale_(locale) {
     // The shell's own messages (such as "Terminated") go nowhere; the
     // program gets the terminal as its standard error back.
     const std::string script = "exec 3>&2 2>/dev/null; echo $WINDOWID >" + file("window") + "; cd " + directory +
@@ -163,7 +165,8 @@ class Xterm {
                                "; while [ ! -e " + file("go") + " ]; do sleep 0.02; done; printf '" + kPrompt +
                                "\\033]2;" + kPromptTitle + "\\007'; exec sleep 300";
     std::vector<std::string> command{"xterm", "-geometry", geometry, "-fa", "DejaVu Sans Mono:antialias=false",
-                                     "-fs", "10", "-u8", "+sb", "-b", "0", "-bw", "0", "-fg", "black", "-bg", "white",
+                                     "-fs", "10", locale.ends_with("UTF-8") ? "-u8" : "+u8", "+sb", "-b", "0", "-bw", "0",
+                                     "-fg", "black", "-bg", "white",
                                      "-cr", "#FF8000",
                                      "-xrm", "*VT100.alwaysHighlight: true", "-xrm", "*VT100.cursorBlink: false"};
     for (const std::string& resource : resources) {
@@ -176,7 +179,7 @@ class Xterm {
 
   Environment environment() const {
     return {{"DISPLAY", display_}, {"HOME", scratch_.path()}, {"XENVIRONMENT", scratch_.path() + "/none"},
-            {"XAPPLRESDIR", scratch_.path()}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
+            {"XAPPLRESDIR", scratch_.path()}, {"LANG", locale_}, {"LC_ALL", locale_}};
   }
   std::string file(const std::string& what) const { return scratch_.path() + "/" + what; }
 
@@ -224,9 +227,12 @@ class Xterm {
     const std::optional<std::string> status = read_text_file(file("status"));
     return status && !status->empty();
   }
+  // The program's exit status, once it has ended ("1\n").
+  std::optional<std::string> status() const { return read_text_file(file("status")); }
 
  private:
   std::string display_;
+  std::string locale_;
   ScratchDirectory scratch_{"drevakosh-xterm"};
   std::string window_;
   std::unique_ptr<BackgroundProcess> process_;
@@ -488,6 +494,35 @@ TEST(XtermWindowOps, An80By24WindowGrowsForThePictureAndShrinksBackAtTheEnd) {
       << "the window kept its height " << running->height;
   EXPECT_EQ(running->height * 24, ended->height * 25) << running->height << " while running, " << ended->height << " after";
   EXPECT_EQ(running->width, ended->width);
+}
+
+// In xterm with the C locale the program refuses in one line and ends with
+// status 1 before it touches the terminal: the window shows that line in
+// xterm's own black on white (and its cursor's colour) and no colour of the
+// picture.
+TEST(XtermLocale, ACLocaleIsRefusedInOneLineAndTheTerminalLeftAlone) {
+  VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  const ScratchDirectory empty("drevakosh-xterm-c-locale");
+  Xterm xterm(display, "", empty.path(), "100x30+0+0", {}, "C");
+  ASSERT_TRUE(xterm.started());
+  ASSERT_TRUE(wait_until([&] { return xterm.program_ended(); }, kWaitMs)) << "the program did not end";
+  EXPECT_EQ(xterm.status(), "1\n");
+  const std::optional<Picture> shown = xterm.picture();
+  ASSERT_TRUE(shown.has_value());
+  long black = 0, other = 0;
+  for (int y = 0; y < shown->height; ++y) {
+    for (int x = 0; x < shown->width; ++x) {
+      const Rgb pixel = shown->at(x, y);
+      if (pixel == Rgb{0, 0, 0}) {
+        ++black;
+      } else if (!(pixel == Rgb{255, 255, 255}) && !(pixel == Rgb{0xFF, 0x80, 0x00})) {
+        ++other;
+      }
+    }
+  }
+  EXPECT_GT(black, 0) << "no line shown";
+  EXPECT_EQ(other, 0) << "colours other than xterm's black and white";
 }
 
 INSTANTIATE_TEST_SUITE_P(Xterm, XtermTest, ::testing::Values(Way::kQ, Way::kHandOver, Way::kError53, Way::kSigterm),

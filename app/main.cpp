@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command_line/arguments.h"
+#include "command_line/game_keys.h"
 #include "command_line/keys_option.h"
 #include "console/key_notation.h"
 #include "console/run_program.h"
@@ -41,11 +42,10 @@ std::string usage() {
              "  --help              show this help\n"
              "  --version           show the version\n"
              "\n"
-             "Keys: any key goes on; Q on the notice screen ends; at the menu Y plays\n"
-             "the introduction, N starts the game (DREVAV4.DAT in this directory),\n"
-             "C shows the distribution notice and T the colour test.\n"
-             "\n"
-             "KEYS for --keys:\n") +
+             "Keys:\n") +
+         command_line::kGameKeysHelp +
+         "\n"
+         "KEYS for --keys:\n" +
          console::kKeyNotationHelp;
 }
 

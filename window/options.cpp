@@ -1,6 +1,7 @@
 #include "window/options.h"
 
 #include "command_line/arguments.h"
+#include "command_line/game_keys.h"
 #include "command_line/keys_option.h"
 #include "console/key_notation.h"
 
@@ -52,16 +53,16 @@ std::string window_help() {
              "  --aspect         show the text area on a 4:3 shape, as a monitor of the\n"
              "                   time did, with the columns or the rows enlarged by a\n"
              "                   whole number (N of --scale) and the other smoothed\n"
-             "  --keys KEYS      keys played at start, one per key wait (see below)\n"
+             "  --keys KEYS      keys played at start, one per key wait (see below); those\n"
+             "                   left at the hand-over are typed ahead for the game\n"
              "  --exit-on-end    close as soon as the game module ends (by default its\n"
              "                   last screen stays until a key or the window's close)\n"
              "  -h, --help       this text\n"
              "  --version        the version\n"
              "\n"
-             "Keys in the window:\n"
-             "  any key goes on; Q on the notice screen ends; at the menu Y plays the\n"
-             "  introduction, N starts the game (DREVAV4.DAT in the current\n"
-             "  directory), C shows the distribution notice and T the colour test.\n"
+             "Keys in the window:\n") +
+         command_line::kGameKeysHelp +
+         std::string(
              "  Caps Lock is on for the program, whatever the keyboard's lamp says.\n"
              "  Alt+Enter         fullscreen on or off\n"
              "  Ctrl+Shift+C      copy the screen as text (25 lines)\n"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/keyboard.h"
+#include "headless/scripted.h"
 
 namespace console {
 namespace {
@@ -158,29 +159,16 @@ TEST(HostKeys, TextOnItsOwn) {
   });
 }
 
-// Keys handed out one wait at a time.
-class ListedKeys : public KeySource {
- public:
-  explicit ListedKeys(std::vector<std::vector<std::uint8_t>> presses) : presses_(std::move(presses)) {}
-  bool wait_for_keys(std::vector<std::uint8_t>& keys) override {
-    if (next_ == presses_.size()) return false;
-    keys.insert(keys.end(), presses_[next_].begin(), presses_[next_].end());
-    ++next_;
-    return true;
-  }
-
- private:
-  std::vector<std::vector<std::uint8_t>> presses_;
-  std::size_t next_ = 0;
-};
-
 // With the program's Caps Lock on, the Y key reads as "Y" and Shift+Y as
 // "y", whatever the host's Caps Lock is.
 TEST(HostKeys, TheProgramsCapsLockDecidesWhateverTheHosts) {
   for (bool host_caps : {false, true}) {
     const HostKey plain{.key = "y", .code = "KeyY", .text = host_caps ? "Y" : "y", .caps_lock = host_caps};
     const HostKey shifted{.key = "Y", .code = "KeyY", .text = host_caps ? "y" : "Y", .shift = true, .caps_lock = host_caps};
-    ListedKeys source({host_key_codes(plain), host_key_codes(shifted)});
+    std::vector<std::uint8_t> typed = host_key_codes(plain);
+    const std::vector<std::uint8_t> then = host_key_codes(shifted);
+    typed.insert(typed.end(), then.begin(), then.end());
+    headless::ScriptedKeys source(typed);
     Keyboard keyboard(source);
     keyboard.set_flags(KeyboardFlags::kCapsLock);
     EXPECT_EQ(keyboard.read_keys(2), text("Yy")) << "host Caps Lock " << host_caps;

@@ -20,6 +20,9 @@ inline constexpr int foreground_of(std::uint8_t attribute) { return attribute & 
 inline constexpr int background_of(std::uint8_t attribute) { return (attribute >> 4) & 0x07; }
 inline constexpr bool blinks(std::uint8_t attribute) { return (attribute & kBlinkBit) != 0; }
 
+// The codes that show nothing whatever their colours: 0, the space and 255.
+inline constexpr bool is_blank_glyph(std::uint8_t glyph) { return glyph == 0 || glyph == ' ' || glyph == 255; }
+
 struct Cell {
   std::uint8_t glyph = ' ';  // code page 437 code; every code is a glyph
   std::uint8_t attribute = kDefaultAttribute;
@@ -65,6 +68,10 @@ class Console {
   void set_scroll_pending(bool pending) { scroll_pending_ = pending; }
   bool cursor_visible() const { return cursor_visible_; }
   void set_cursor_visible(bool visible) { cursor_visible_ = visible; }
+  // Whether a cursor shows: visible, and standing on the screen.
+  bool cursor_shown() const {
+    return cursor_visible_ && cursor_.row >= 1 && cursor_.row <= kRows && cursor_.column >= 1 && cursor_.column <= kColumns;
+  }
 
   // Rows 2-24 move up one row, row 24 becomes blank in the current
   // attribute, the cursor goes to 24, 1 and no scroll is pending any more.

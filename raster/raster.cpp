@@ -28,11 +28,8 @@ void draw_cell(const console::Cell& cell, int row, int column, BlinkPhase blink,
 }
 
 void draw_cursor(const console::Console& screen, BlinkPhase blink, Image& into) {
+  if (blink != BlinkPhase::kVisible || !screen.cursor_shown()) return;
   const console::Position at = screen.cursor();
-  if (blink != BlinkPhase::kVisible || at.row < 1 || at.row > console::kRows || at.column < 1 ||
-      at.column > console::kColumns) {
-    return;
-  }
   const Rgb fg = palette_colour(console::foreground_of(screen.at(at.row, at.column).attribute));
   into.fill_rect(cell_x(at.column), cell_y(at.row) + kCursorFirstRow, kCellWidth, kCursorLastRow - kCursorFirstRow + 1,
                  fg);
@@ -51,7 +48,7 @@ void render_screen(const console::Console& screen, BlinkPhase blink, Image& into
       draw_cell(screen.at(row, column), row, column, blink, font, into);
     }
   }
-  if (screen.cursor_visible()) draw_cursor(screen, blink, into);
+  draw_cursor(screen, blink, into);
 }
 
 Image render_screen(const console::Console& screen, BlinkPhase blink, const Glyphs& font) {

@@ -44,9 +44,7 @@ const GlyphTables& glyph_tables() {
   return tables;
 }
 
-// Codes that show nothing whatever their colours. Tested for every cell of
-// every frame, so no table lookup behind a function-local static.
-constexpr bool is_blank_glyph(std::uint8_t glyph) { return glyph == 0 || glyph == ' ' || glyph == 255; }
+using console::is_blank_glyph;
 
 constexpr std::uint16_t kSpaceKey = std::uint16_t{' '} << 8;
 

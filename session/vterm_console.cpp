@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/cp437.h"
-#include "raster/colour_spec.h"
+#include "raster/colour_string.h"
 #include "raster/palette.h"
 
 namespace session {
@@ -94,7 +94,7 @@ void VtermConsole::cursor_shown(bool visible) { console_.set_cursor_visible(visi
 // border goes back to black.
 void VtermConsole::osc(std::string_view text) {
   if (text.starts_with("11;") && text != "11;?") {
-    if (const std::optional<raster::Rgb> colour = raster::parse_colour_spec(text.substr(3))) {
+    if (const std::optional<raster::Rgb> colour = raster::parse_colour_string(text.substr(3))) {
       console_.set_border_colour(raster::nearest_palette_colour(*colour));
     }
   } else if (text == "111" || text.starts_with("111;")) {

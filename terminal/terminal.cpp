@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "raster/colour_spec.h"
+#include "raster/colour_string.h"
 #include "terminal/colours.h"
 #include "terminal/locale_check.h"
 #include "terminal/signals.h"
@@ -20,7 +20,7 @@
 
 namespace terminal {
 
-bool is_background_colour(std::string_view reply) { return raster::parse_colour_spec(reply).has_value(); }
+bool is_background_colour(std::string_view reply) { return raster::parse_colour_string(reply).has_value(); }
 
 std::string closing_bytes(Renderer& renderer, const console::Console& console) {
   std::string bytes = renderer.steady_frame(console);

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "raster/colour_spec.h"
+#include "raster/colour_string.h"
 #include "raster/font.h"
 #include "raster/palette.h"
 
@@ -136,9 +136,9 @@ namespace {
 
 // Colour strings as terminals write them, in every form, and what is not
 // one.
-TEST(ColourSpec, ReadsEveryFormScaledToEightBits) {
+TEST(ColourString, ReadsEveryFormScaledToEightBits) {
   struct Case {
-    const char* spec;
+    const char* text;
     std::optional<Rgb> colour;
   };
   const Rgb brown{0xAA, 0x55, 0x00};
@@ -165,10 +165,10 @@ TEST(ColourSpec, ReadsEveryFormScaledToEightBits) {
       {"#1234567890abc", std::nullopt},
       {"aa5500", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(parse_colour_spec(c.spec), c.colour) << c.spec;
+  for (const Case& c : cases) EXPECT_EQ(parse_colour_string(c.text), c.colour) << c.text;
 }
 
-TEST(ColourSpec, NearestPaletteColour) {
+TEST(ColourString, NearestPaletteColour) {
   for (int code = 0; code < 16; ++code) EXPECT_EQ(nearest_palette_colour(palette_colour(code)), code);
   EXPECT_EQ(nearest_palette_colour(Rgb{0xFF, 0x50, 0xFA}), 13);
   EXPECT_EQ(nearest_palette_colour(Rgb{0x10, 0x10, 0x10}), 0);

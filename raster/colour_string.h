@@ -13,7 +13,7 @@
 
 namespace raster {
 
-std::optional<Rgb> parse_colour_spec(std::string_view spec);
+std::optional<Rgb> parse_colour_string(std::string_view text);
 
 // The palette colour (0-15) nearest to an RGB colour.
 int nearest_palette_colour(Rgb colour);

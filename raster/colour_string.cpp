@@ -1,4 +1,4 @@
-#include "raster/colour_spec.h"
+#include "raster/colour_string.h"
 
 #include <limits>
 
@@ -26,14 +26,14 @@ long hex_value(std::string_view digits) {
 
 }  // namespace
 
-std::optional<Rgb> parse_colour_spec(std::string_view spec) {
+std::optional<Rgb> parse_colour_string(std::string_view text) {
   int channels[3] = {0, 0, 0};
-  if (spec.starts_with('#')) {
-    spec.remove_prefix(1);
-    if (spec.empty() || spec.size() % 3 != 0 || spec.size() > 12) return std::nullopt;
-    const std::size_t width = spec.size() / 3;
+  if (text.starts_with('#')) {
+    text.remove_prefix(1);
+    if (text.empty() || text.size() % 3 != 0 || text.size() > 12) return std::nullopt;
+    const std::size_t width = text.size() / 3;
     for (std::size_t i = 0; i < 3; ++i) {
-      const long value = hex_value(spec.substr(i * width, width));
+      const long value = hex_value(text.substr(i * width, width));
       if (value < 0) return std::nullopt;
       // One digit is the high nibble; more keep their high byte.
       channels[i] = width == 1 ? static_cast<int>(value << 4) : static_cast<int>(value >> (4 * (width - 2)));
@@ -42,23 +42,23 @@ std::optional<Rgb> parse_colour_spec(std::string_view spec) {
                static_cast<std::uint8_t>(channels[2])};
   }
   std::size_t count = 0;
-  if (spec.starts_with("rgb:")) {
+  if (text.starts_with("rgb:")) {
     count = 3;
-    spec.remove_prefix(4);
-  } else if (spec.starts_with("rgba:")) {
+    text.remove_prefix(4);
+  } else if (text.starts_with("rgba:")) {
     count = 4;
-    spec.remove_prefix(5);
+    text.remove_prefix(5);
   } else {
     return std::nullopt;
   }
   for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t end = i + 1 < count ? spec.find('/') : spec.size();
+    const std::size_t end = i + 1 < count ? text.find('/') : text.size();
     if (end == std::string_view::npos || end == 0 || end > 4) return std::nullopt;
-    const long value = hex_value(spec.substr(0, end));
+    const long value = hex_value(text.substr(0, end));
     if (value < 0) return std::nullopt;
     const long max = (1L << (4 * end)) - 1;
     if (i < 3) channels[i] = static_cast<int>((value * 255 + max / 2) / max);
-    spec.remove_prefix(i + 1 < count ? end + 1 : end);
+    text.remove_prefix(i + 1 < count ? end + 1 : end);
   }
   return Rgb{static_cast<std::uint8_t>(channels[0]), static_cast<std::uint8_t>(channels[1]),
              static_cast<std::uint8_t>(channels[2])};

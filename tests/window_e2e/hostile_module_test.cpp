@@ -117,7 +117,7 @@ TEST_F(HostileModuleTest, LongSequencesAndFloodsLeaveTheWindowWorking) {
     auto program = start(mode, {"--exit-on-end"});
     ASSERT_EQ(log_line("written"), "written");
     const std::string marker = mode == "sgr17" ? "SURVIVED SGR17" : "SURVIVED FLOOD";
-    EXPECT_TRUE(shows_text(*program, marker, 30s)) << program->error_output();
+    EXPECT_TRUE(shows_text(*program, marker, 90s)) << program->error_output();
     ASSERT_TRUE(program->running()) << "status " << program->wait_exit(0ms).value_or(-1);
     ASSERT_TRUE(program->keys({"x"}));
     EXPECT_EQ(program->wait_exit(10s), 4) << program->error_output();

@@ -91,11 +91,12 @@ std::string interpreter_fault(const std::string& bytes) {
   return "";
 }
 
-std::string guarded(std::span<const char> bytes) {
+// The guard's output for `bytes` read in one piece, into `out` (kept from
+// input to input, so that its memory is reused).
+void guard_into(std::span<const char> bytes, std::string& out) {
   session::OutputGuard guard;
-  std::string out;
+  out.clear();
   guard.filter(bytes, out);
-  return out;
 }
 
 }  // namespace
@@ -106,14 +107,16 @@ std::string module_output(std::span<const std::uint8_t> data) {
   const std::span<const std::uint8_t> rest = data.subspan(data.empty() ? 0 : 1);
   const std::span<const char> output(reinterpret_cast<const char*>(rest.data()), rest.size());
 
-  const std::string whole = guarded(output);
+  static std::string whole, again, in_pieces;
+  guard_into(output, whole);
   if (const std::string fault = interpreter_fault(whole); !fault.empty()) return fault + " got through the guard";
-  if (guarded(whole) != whole) return "the guard's output read again by the guard is not the same";
+  guard_into(whole, again);
+  if (again != whole) return "the guard's output read again by the guard is not the same";
 
   // The same bytes in pieces of 1 to 64 bytes (as a terminal's reads give
   // them, chosen by the first byte): the guard passes the same stream.
   session::OutputGuard piece_guard;
-  std::string in_pieces;
+  in_pieces.clear();
   for (std::size_t at = 0; at < output.size();) {
     seed = seed * 1103515245u + 12345u;
     const std::size_t size = std::min<std::size_t>(output.size() - at, 1 + (seed >> 16) % 64);

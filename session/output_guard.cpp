@@ -35,7 +35,12 @@ void OutputGuard::filter(std::span<const char> in, std::string& out) {
         continue;
       }
     }
-    const console::Utf8Decoder::Step step = utf8_.feed(static_cast<std::uint8_t>(in[at++]));
+    const auto byte = static_cast<std::uint8_t>(in[at++]);
+    if (byte < 0x80 && !utf8_.pending()) {
+      code_point(byte, out);  // the bytes of a sequence, each its own code point
+      continue;
+    }
+    const console::Utf8Decoder::Step step = utf8_.feed(byte);
     for (int i = 0; i < step.count; ++i) code_point(step.points[i], out);
   }
 }

@@ -1,6 +1,7 @@
 #include "terminal/key_decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "console/key_codes.h"
@@ -26,31 +27,50 @@ constexpr long kMissing = -1;
 
 // Parameters of a control sequence: fields split by ';', sub-parameters by
 // ':'; an empty one is kMissing. Values are capped well above any code
-// point so that a long digit run cannot overflow.
-using Params = std::vector<std::vector<long>>;
-
-Params parse_params(std::string_view text) {
-  Params params;
-  if (text.empty()) return params;
-  params.emplace_back(1, kMissing);
-  for (char c : text) {
-    long& value = params.back().back();
-    if (c >= '0' && c <= '9') {
-      value = value == kMissing ? 0 : value;
-      if (value < 100'000'000) value = value * 10 + (c - '0');
-    } else if (c == ';') {
-      params.emplace_back(1, kMissing);
-    } else if (c == ':') {
-      params.back().push_back(kMissing);
+// point so that a long digit run cannot overflow. A key or a report uses at
+// most the first two parts of its first three fields and the last field, so
+// only those are kept, and reading a sequence allocates nothing.
+class Params {
+ public:
+  explicit Params(std::string_view text) {
+    values_.fill({kMissing, kMissing});
+    if (text.empty()) return;
+    fields_ = 1;
+    std::size_t sub = 0;
+    long value = kMissing;
+    for (char c : text) {
+      if (c >= '0' && c <= '9') {
+        value = value == kMissing ? 0 : value;
+        if (value < 100'000'000) value = value * 10 + (c - '0');
+        if (fields_ <= kFields && sub < kParts) values_[fields_ - 1][sub] = value;
+        if (sub == 0) last_ = value;
+      } else if (c == ';') {
+        ++fields_;
+        sub = 0;
+        value = kMissing;
+        last_ = kMissing;
+      } else if (c == ':') {
+        ++sub;
+        value = kMissing;
+      }
     }
   }
-  return params;
-}
 
-long param(const Params& params, std::size_t field, std::size_t sub = 0) {
-  if (field >= params.size() || sub >= params[field].size()) return kMissing;
-  return params[field][sub];
-}
+  std::size_t size() const { return fields_; }
+  bool empty() const { return fields_ == 0; }
+  // Part `sub` of field `field`, or kMissing.
+  long operator()(std::size_t field, std::size_t sub = 0) const {
+    return field < kFields && sub < kParts ? values_[field][sub] : kMissing;
+  }
+  // The first part of the last field, or kMissing.
+  long last() const { return last_; }
+
+ private:
+  static constexpr std::size_t kFields = 3, kParts = 2;
+  std::size_t fields_ = 0;
+  std::array<std::array<long, kParts>, kFields> values_{};
+  long last_ = kMissing;
+};
 
 // Modifier bits of the CSI u form: the parameter is 1 + these.
 constexpr long kShift = 1, kAlt = 2, kCtrl = 4, kSuper = 8, kHyper = 16, kMeta = 32;
@@ -386,13 +406,13 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte, Output& out) {
   const auto first_intermediate =
       std::find_if(body.begin(), body.end(), [](char c) { return is_intermediate(static_cast<std::uint8_t>(c)); });
   const bool has_intermediates = first_intermediate != body.end();
-  const Params params = parse_params(body.substr(is_private ? 1 : 0));
+  const Params params(body.substr(is_private ? 1 : 0));
 
   if (is_private && body[0] == '?' && final_byte == 'R' && expect_cursor_report_) {
     // DECXCPR: CSI ? row ; column [; page] R
     expect_cursor_report_ = false;
-    reply(out.replies, TerminalReply::Kind::kCursorPosition, std::move(text), static_cast<int>(param(params, 0)),
-          static_cast<int>(param(params, 1)));
+    reply(out.replies, TerminalReply::Kind::kCursorPosition, std::move(text), static_cast<int>(params(0)),
+          static_cast<int>(params(1)));
     return;
   }
   // Device attributes (CSI ? … c, CSI > … c), mode reports (CSI ? … $ y),
@@ -404,25 +424,24 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte, Output& out) {
     reply(out.replies, TerminalReply::Kind::kOther, std::move(text));
     return;
   }
-  if (param(params, 1, 1) == kRelease) return;  // kitty: a key released
+  if (params(1, 1) == kRelease) return;  // kitty: a key released
 
   switch (final_byte) {
     case 'R':
-      if (expect_cursor_report_ && params.size() == 2 && param(params, 0) >= 1 && param(params, 1) >= 1) {
+      if (expect_cursor_report_ && params.size() == 2 && params(0) >= 1 && params(1) >= 1) {
         expect_cursor_report_ = false;
         reply(out.replies, TerminalReply::Kind::kCursorPosition, std::move(text),
-              static_cast<int>(param(params, 0)), static_cast<int>(param(params, 1)));
+              static_cast<int>(params(0)), static_cast<int>(params(1)));
         return;
       }
       break;
     case 'u':
-      append_unicode_key(param(params, 0), param(params, 0, 1), param(params, 1), param(params, 1, 1),
-                         param(params, 2), out.keys);
+      append_unicode_key(params(0), params(0, 1), params(1), params(1, 1), params(2), out.keys);
       return;
     case '~':
-      if (param(params, 0) == 200 || param(params, 0) == 201) return;  // bracketed paste start / end
-      if (param(params, 0) == 27 && params.size() >= 3) {  // xterm modifyOtherKeys
-        append_unicode_key(param(params, 2), kMissing, param(params, 1), kMissing, kMissing, out.keys);
+      if (params(0) == 200 || params(0) == 201) return;  // bracketed paste start / end
+      if (params(0) == 27 && params.size() >= 3) {  // xterm modifyOtherKeys
+        append_unicode_key(params(2), kMissing, params(1), kMissing, kMissing, out.keys);
         return;
       }
       break;
@@ -447,10 +466,10 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte, Output& out) {
 void KeyDecoder::finish_ss3(std::uint8_t final_byte, Output& out) {
   const bool overflow = overflow_;
   // Older xterms put modifiers in SS3 too (ESC O 5 P, ESC O 1 ; 5 P).
-  const Params params = parse_params(buffer_);
+  const Params params(buffer_);
   to_ground();
   if (overflow) return;
-  const long mods = params.empty() ? kMissing : param(params, params.size() - 1);
+  const long mods = params.last();
   const long held = mods == kMissing || mods < 1 ? 0 : (mods - 1) & 0x3F;
   // Any modifier but Shift leaves the key without a character.
   out.keys.push_back(console::keypad_key_code(keypad_key_of_ss3(final_byte), (held & ~kShift) != 0));

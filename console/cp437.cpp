@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/utf8.h"
+
 namespace console {
 
 const std::array<char32_t, 256> kCp437ToUnicode = {
@@ -97,27 +99,15 @@ std::string utf8_of_glyph(std::uint8_t glyph) {
 std::string cp437_from_utf8(std::string_view utf8) {
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    char32_t cp = b;
-    std::size_t n = 1;
-    if (b >= 0xF0) {
-      cp = b & 0x07;
-      n = 4;
-    } else if (b >= 0xE0) {
-      cp = b & 0x0F;
-      n = 3;
-    } else if (b >= 0xC0) {
-      cp = b & 0x1F;
-      n = 2;
+    const Utf8Character character = utf8_character_at(utf8, i);
+    i += character.length;
+    const char32_t c = character.code_point;
+    if (character.well_formed && c < 0x80) {
+      out += static_cast<char>(c);
+      continue;
     }
-    for (std::size_t k = 1; k < n && i + k < utf8.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    i += n;
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else {
-      const int glyph = cp437_from_unicode(cp);
-      out += static_cast<char>(glyph < 0 ? '?' : glyph);
-    }
+    const int glyph = character.well_formed ? cp437_from_unicode(c) : -1;
+    out += static_cast<char>(glyph < 0 ? '?' : glyph);
   }
   return out;
 }

@@ -4,46 +4,18 @@
 #include <array>
 
 #include "console/key_codes.h"
+#include "console/utf8.h"
 
 namespace console {
 namespace {
 
-// The code points of UTF-8 text; a byte that does not begin a well-formed
-// character is skipped.
+// The code points of UTF-8 text; a malformed sequence is skipped.
 std::vector<char32_t> code_points(std::string_view utf8) {
   std::vector<char32_t> out;
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    std::size_t length = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) {
-      length = 1;
-      cp = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      cp = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      cp = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      cp = lead & 0x07u;
-    }
-    bool ok = length > 0 && i + length <= utf8.size();
-    for (std::size_t k = 1; ok && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(utf8[i + k]);
-      ok = (next & 0xC0) == 0x80;
-      cp = (cp << 6) | (next & 0x3Fu);
-    }
-    // Overlong forms, surrogates and values beyond Unicode are no characters.
-    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (ok && (cp < smallest[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) ok = false;
-    if (!ok) {
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += length;
+    const Utf8Character character = utf8_character_at(utf8, i);
+    if (character.well_formed) out.push_back(character.code_point);
+    i += character.length;
   }
   return out;
 }

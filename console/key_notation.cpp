@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace console {
 
@@ -51,35 +52,6 @@ int named_key(std::string_view name) {
   return -1;
 }
 
-// Decodes one UTF-8 character at s[i]; returns its length, or 0 if the
-// bytes are not valid UTF-8.
-std::size_t decode_utf8(std::string_view s, std::size_t i, char32_t& out) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  std::size_t length = 0;
-  if (b0 < 0x80) {
-    out = b0;
-    return 1;
-  }
-  if ((b0 & 0xE0) == 0xC0) {
-    length = 2;
-    out = b0 & 0x1F;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    length = 3;
-    out = b0 & 0x0F;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    length = 4;
-    out = b0 & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + length > s.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    out = (out << 6) | (b & 0x3F);
-  }
-  return length;
-}
 
 }  // namespace
 
@@ -123,11 +95,12 @@ std::vector<std::uint8_t> parse_keys(std::string_view notation) {
       i = close + 1;
       continue;
     }
-    char32_t c = 0;
-    const std::size_t length = decode_utf8(notation, i, c);
-    if (length == 0) {
+    const Utf8Character character = utf8_character_at(notation, i);
+    if (!character.well_formed) {
       throw KeyNotationError("invalid UTF-8 at position " + std::to_string(position), position);
     }
+    const char32_t c = character.code_point;
+    const std::size_t length = character.length;
     if (c < 0x80) {
       keys.push_back(static_cast<std::uint8_t>(c));
     } else {

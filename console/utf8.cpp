@@ -43,6 +43,7 @@ Utf8Decoder::Step Utf8Decoder::feed(std::uint8_t byte) {
     // its own.
     needed_ = 0;
     step.points[step.count++] = kReplacementCharacter;
+    step.cut_short = true;
   }
   const long point = start(byte);
   if (point >= 0) step.points[step.count++] = static_cast<char32_t>(point);
@@ -53,6 +54,17 @@ bool Utf8Decoder::flush() {
   if (needed_ == 0) return false;
   needed_ = 0;
   return true;
+}
+
+Utf8Character utf8_character_at(std::string_view text, std::size_t at) {
+  Utf8Decoder decoder;
+  for (std::size_t k = at; k < text.size(); ++k) {
+    const Utf8Decoder::Step step = decoder.feed(static_cast<std::uint8_t>(text[k]));
+    if (step.count == 0) continue;  // the sequence goes on
+    if (step.cut_short) return {kReplacementCharacter, k - at, false};
+    return {step.points[0], k - at + 1, step.points[0] != kReplacementCharacter || k > at};
+  }
+  return {kReplacementCharacter, text.size() - at, false};  // cut short by the end
 }
 
 }  // namespace console

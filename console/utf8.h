@@ -8,7 +8,9 @@
 //   cut it short is then read afresh.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace console {
 
@@ -22,6 +24,7 @@ class Utf8Decoder {
   struct Step {
     int count = 0;           // 0, 1 or 2 code points
     char32_t points[2] = {};
+    bool cut_short = false;  // points[0] is the U+FFFD of a sequence this byte cut short
   };
   Step feed(std::uint8_t byte);
   // Whether a sequence has begun and is not complete.
@@ -40,5 +43,15 @@ class Utf8Decoder {
   std::uint8_t low_ = 0x80;   // the range the next continuation byte must
   std::uint8_t high_ = 0xBF;  // fall in (narrower after E0, ED, F0, F4)
 };
+
+// The character that begins at `text[at]` (`at` < the text's size): its
+// code point and its length in bytes. A malformed sequence is one U+FFFD,
+// not well formed, as long as its maximal subpart (at least one byte).
+struct Utf8Character {
+  char32_t code_point = kReplacementCharacter;
+  std::size_t length = 1;
+  bool well_formed = false;
+};
+Utf8Character utf8_character_at(std::string_view text, std::size_t at);
 
 }  // namespace console

@@ -274,19 +274,16 @@ void KeyDecoder::string_escape(std::uint8_t byte, Output& out) {
 }
 
 void KeyDecoder::utf8(std::uint8_t byte, Output& out) {
-  if (byte >= next_low_ && byte <= next_high_) {
-    code_point_ = (code_point_ << 6) | (byte & 0x3Fu);
-    next_low_ = 0x80;
-    next_high_ = 0xBF;
-    if (--utf8_remaining_ == 0) {
-      out.keys.push_back(utf8_alt_ ? kNoCharacter : console::character_key_code(code_point_));
-      state_ = State::kGround;
-    }
-  } else {
+  const console::Utf8Decoder::Step read = utf8_.feed(byte);
+  if (read.cut_short) {
     // Invalid UTF-8: the bytes so far are dropped as if never sent, and
     // this byte is read in the state before them.
+    utf8_ = {};
     state_ = utf8_alt_ ? State::kEscape : State::kGround;
     step(byte, out);
+  } else if (read.count == 1) {
+    out.keys.push_back(utf8_alt_ ? kNoCharacter : console::character_key_code(read.points[0]));
+    state_ = State::kGround;
   }
 }
 
@@ -295,11 +292,9 @@ void KeyDecoder::ground(std::uint8_t byte, Output& out) {
     state_ = State::kEscape;
   } else if (byte < 0x80) {
     out.keys.push_back(console::character_key_code(byte));
-  } else if (byte >= 0xC2 && byte <= 0xF4) {
+  } else {
     start_utf8(byte, false);
   }
-  // Other bytes (stray continuation bytes, C0, C1, F5-FF) cannot start a
-  // UTF-8 character and are dropped.
 }
 
 void KeyDecoder::escape(std::uint8_t byte, Output& out) {
@@ -323,10 +318,9 @@ void KeyDecoder::escape(std::uint8_t byte, Output& out) {
   if (byte < 0x80) {
     out.keys.push_back(kNoCharacter);  // Alt with a key
     state_ = State::kGround;
-  } else if (byte >= 0xC2 && byte <= 0xF4) {
+  } else {
     start_utf8(byte, true);
   }
-  // A byte that cannot start a UTF-8 character is dropped; the ESC waits on.
 }
 
 void KeyDecoder::collect(std::uint8_t byte, std::size_t limit) {
@@ -340,26 +334,12 @@ void KeyDecoder::collect(std::uint8_t byte, std::size_t limit) {
 }
 
 void KeyDecoder::start_utf8(std::uint8_t lead, bool alt) {
-  // Ranges of the second byte exclude overlong forms, surrogates and code
-  // points above U+10FFFF (RFC 3629).
+  // A byte that cannot start a UTF-8 character (a stray continuation byte,
+  // C0, C1, F5-FF) is dropped, and the state stays as it was.
+  utf8_ = {};
+  if (utf8_.feed(lead).count != 0) return;
   state_ = State::kUtf8;
   utf8_alt_ = alt;
-  next_low_ = 0x80;
-  next_high_ = 0xBF;
-  if (lead <= 0xDF) {
-    utf8_remaining_ = 1;
-    code_point_ = lead & 0x1Fu;
-  } else if (lead <= 0xEF) {
-    utf8_remaining_ = 2;
-    code_point_ = lead & 0x0Fu;
-    if (lead == 0xE0) next_low_ = 0xA0;
-    if (lead == 0xED) next_high_ = 0x9F;
-  } else {
-    utf8_remaining_ = 3;
-    code_point_ = lead & 0x07u;
-    if (lead == 0xF0) next_low_ = 0x90;
-    if (lead == 0xF4) next_high_ = 0x8F;
-  }
 }
 
 void KeyDecoder::resolve_unfinished(std::vector<std::uint8_t>& keys) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "console/utf8.h"
+
 namespace terminal {
 
 // How long a trailing lone ESC (or an unfinished escape sequence) is held
@@ -152,9 +154,7 @@ class KeyDecoder {
   // The UTF-8 character being read: code point so far, continuation bytes
   // still to come, the allowed range of the next one, and whether an ESC
   // came before it (Alt+character).
-  char32_t code_point_ = 0;
-  int utf8_remaining_ = 0;
-  std::uint8_t next_low_ = 0x80, next_high_ = 0xBF;
+  console::Utf8Decoder utf8_;
   bool utf8_alt_ = false;
   bool expect_cursor_report_ = false;
 };

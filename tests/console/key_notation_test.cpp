@@ -51,6 +51,9 @@ TEST(KeyNotation, BadNotationSaysWhatAndWhere) {
       {"a<b<c>", 2, "unclosed"},
       {"€", 1, "code page 437"},
       {"ab\xff", 3, "UTF-8"},
+      {"a\xc0\xaf", 2, "UTF-8"},      // an overlong '/'
+      {"\xed\xa0\x80", 1, "UTF-8"},  // a surrogate
+      {"Y\xe2\x94", 2, "UTF-8"},      // cut short by the end
   };
   for (const Case& c : cases) {
     try {

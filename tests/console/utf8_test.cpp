@@ -26,12 +26,13 @@ std::u32string decoded(const std::string& bytes) {
   return out;
 }
 
-TEST(Utf8Decoder, WellFormedAndMalformedSequences) {
-  struct Case {
-    std::string bytes;
-    std::u32string points;
-  };
-  const std::vector<Case> cases = {
+struct Case {
+  std::string bytes;
+  std::u32string points;
+};
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> all = {
       {"A\x7f", U"A\x7f"},
       {"\xc3\xa9\xe2\x94\x80\xf0\x9f\x98\x80", U"\u00e9\u2500\U0001F600"},
       {"\xef\xbf\xbd", {kBad}},                             // U+FFFD itself
@@ -46,7 +47,34 @@ TEST(Utf8Decoder, WellFormedAndMalformedSequences) {
       {"\xf0\x9f\x98" "\xc3\xa9", {kBad, U'\u00e9'}},
       {"\xe2\x82", {kBad}},                                 // cut short by the end
   };
-  for (const Case& c : cases) EXPECT_EQ(decoded(c.bytes), c.points) << ::testing::PrintToString(c.bytes);
+  return all;
+}
+
+TEST(Utf8Decoder, WellFormedAndMalformedSequences) {
+  for (const Case& c : cases()) EXPECT_EQ(decoded(c.bytes), c.points) << ::testing::PrintToString(c.bytes);
+}
+
+// Text read a character at a time gives the same code points as the bytes
+// read one at a time, and knows a malformed sequence from U+FFFD itself.
+TEST(Utf8Decoder, CharacterAtAPlaceReadsAsTheBytesDo) {
+  for (const Case& c : cases()) {
+    std::u32string points;
+    std::string bad;  // one mark a character: w well formed, m malformed
+    for (std::size_t at = 0; at < c.bytes.size();) {
+      const Utf8Character character = utf8_character_at(c.bytes, at);
+      ASSERT_GE(character.length, 1u);
+      points += character.code_point;
+      bad += character.well_formed ? 'w' : 'm';
+      at += character.length;
+    }
+    EXPECT_EQ(points, c.points) << ::testing::PrintToString(c.bytes);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      EXPECT_EQ(bad[i] == 'w', c.bytes == "\xef\xbf\xbd" || points[i] != kBad) << ::testing::PrintToString(c.bytes);
+    }
+  }
+  const Utf8Character cut = utf8_character_at("\xf0\x9f\x98\xc3\xa9", 0);
+  EXPECT_EQ(cut.length, 3u);
+  EXPECT_FALSE(cut.well_formed);
 }
 
 TEST(Utf8Decoder, PendingUntilASequenceIsWhole) {

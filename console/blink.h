@@ -29,6 +29,13 @@ constexpr std::chrono::microseconds next_blink_edge(std::chrono::microseconds si
   return kBlinkPhaseLength * (since_start / kBlinkPhaseLength + 1);
 }
 
+// Whether a cell with this attribute shows its glyph in a phase: a cell
+// that blinks shows only its background in the hidden phase (a blank in
+// the background colour, not blinking); every other cell always shows.
+constexpr bool glyph_shown(std::uint8_t attribute, BlinkPhase phase) {
+  return !blinks(attribute) || phase == BlinkPhase::kVisible;
+}
+
 // Whether a cell looks different in the two phases: it blinks and shows a
 // glyph (not a blank: 0, 32 or 255) in a foreground other than its
 // background.

@@ -15,7 +15,7 @@ constexpr int kCursorLastRow = 14;
 void draw_cell(const console::Cell& cell, int row, int column, BlinkPhase blink, const Glyphs& font, Image& into) {
   const Rgb fg = palette_colour(console::foreground_of(cell.attribute));
   const Rgb bg = palette_colour(console::background_of(cell.attribute));
-  const bool glyph_on = !console::blinks(cell.attribute) || blink == BlinkPhase::kVisible;
+  const bool glyph_on = console::glyph_shown(cell.attribute, blink);
   const bool wide = extends_right(cell.glyph);
   const int x0 = cell_x(column);
   const int y0 = cell_y(row);

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "console/blink.h"
 #include "console/cp437.h"
 #include "raster/palette.h"
 
@@ -81,8 +82,10 @@ Renderer::Renderer(ColourMode colours, BlinkMode blink) : colours_(colours), bli
         break;
       case BlinkMode::kSelf:
         shown_visible_[static_cast<std::size_t>(a)] = steady;
-        shown_hidden_[static_cast<std::size_t>(a)] =
-            console::blinks(attribute) ? static_cast<std::uint8_t>(bg << 4 | bg) : steady;
+        // Hidden, a glyph is drawn in its background colour.
+        shown_hidden_[static_cast<std::size_t>(a)] = console::glyph_shown(attribute, console::BlinkPhase::kHidden)
+                                                          ? steady
+                                                          : static_cast<std::uint8_t>(bg << 4 | bg);
         break;
     }
   }

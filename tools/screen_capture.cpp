@@ -11,7 +11,7 @@ std::string screen_ansi(const console::Console& screen, BlinkPhase blink) {
     int last = -1;  // attribute of the SGR in force on this row; -1 => none yet
     for (int column = 1; column <= console::kColumns; ++column) {
       const console::Cell& cell = screen.at(row, column);
-      const bool glyph_on = !console::blinks(cell.attribute) || blink == BlinkPhase::kVisible;
+      const bool glyph_on = console::glyph_shown(cell.attribute, blink);
       // Hidden blinking cells are drawn as plain blanks, without SGR 5.
       const int attribute = glyph_on ? cell.attribute : (cell.attribute & ~console::kBlinkBit);
       if (attribute != last) {

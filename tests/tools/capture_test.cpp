@@ -70,8 +70,6 @@ const PsfFont& font() {
   return loaded;
 }
 
-// ---------------------------------------------------------- key notation
-
 // ----------------------------------------------------------------- font
 
 // An uncompressed PSF1 font whose Unicode table names each glyph g as

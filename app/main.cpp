@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   host::SystemClock clock;
   host::ExecLoader loader(*terminal);
   console::ListedKeys listed(std::move(line.keys));
-  console::RunSettings settings;
+  console::ProgramSettings settings;
   settings.start.display_cursor = terminal->display_cursor();
   settings.listed = &listed;
   console::run_program({*terminal, clock, loader}, script::run, settings);

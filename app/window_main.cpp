@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   // The next module runs in the window, on a pseudo-terminal; the window's
   // waits are woken by what it writes.
   session::ModuleSession loader(*window, [&window] { window->wake(); });
-  console::RunSettings settings;
+  console::ProgramSettings settings;
   settings.listed = &listed;
   const console::ProgramResult result = console::run_program({*window, clock, loader}, script::run, settings);
   return result.ending == console::Ending::kHandOver ? result.handed_over.status : 0;

@@ -36,7 +36,7 @@ std::vector<console::Console> full_run_frames() {
   settings.keep_wait = headless::every_wait;  // no module file: the hand-over fails with 53
   const headless::RunResult run = headless::run_headless(script::run, settings);
   std::vector<console::Console> frames;
-  for (const headless::WaitScreen& kept : run.waits) frames.push_back(kept.screen);
+  for (const headless::WaitScreen& kept : run.kept_waits) frames.push_back(kept.screen);
 
   std::string ending;
   switch (run.ending) {

@@ -63,7 +63,7 @@ namespace {
 // display waits.
 class ProgramKeys : public KeySource {
  public:
-  ProgramKeys(Display& display, const RunSettings& settings) : display_(&display), settings_(&settings) {}
+  ProgramKeys(Display& display, const ProgramSettings& settings) : display_(&display), settings_(&settings) {}
   void attach(const Runtime& rt) { rt_ = &rt; }
 
   bool wait_for_keys(std::vector<std::uint8_t>& keys) override {
@@ -84,7 +84,7 @@ class ProgramKeys : public KeySource {
 
  private:
   Display* display_;
-  const RunSettings* settings_;
+  const ProgramSettings* settings_;
   const Runtime* rt_ = nullptr;
   int waits_ = 0;
   bool input_ended_ = false;
@@ -111,7 +111,7 @@ class ListedKeysHandedOn : public ModuleLoader {
 
 }  // namespace
 
-ProgramResult run_program(const Host& host, const Program& program, const RunSettings& settings) {
+ProgramResult run_program(const Host& host, const Program& program, const ProgramSettings& settings) {
   ProgramKeys keys(host.display, settings);
   ListedKeysHandedOn loader(host.loader, settings.listed);
   Runtime rt(keys, host.clock, loader);
@@ -133,7 +133,7 @@ ProgramResult run_program(const Host& host, const Program& program, const RunSet
     result.ending = Ending::kHandOver;
     result.handed_over = handed;
   }
-  result.waits = keys.waits();
+  result.waits_reached = keys.waits();
   result.script_screen = rt.console();
 
   Console& screen = rt.console();

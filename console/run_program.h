@@ -159,7 +159,7 @@ struct TakeOver {
   std::uint8_t keyboard_flags = 0;
 };
 
-struct RunSettings {
+struct ProgramSettings {
   TakeOver start;
   // Keys listed before the start (may be null).
   ListedKeys* listed = nullptr;
@@ -172,7 +172,7 @@ struct ProgramResult {
   Ending ending = Ending::kProgramEnd;
   std::optional<RuntimeError> error;  // for kRuntimeError
   HandedOver handed_over;             // for kHandOver
-  int waits = 0;                      // the key waits the program came to
+  int waits_reached = 0;              // the key waits the program came to
   Console script_screen;              // as the program left it, before the ending
   Console screen;                     // as the display is left with it
   KeyboardFlags keyboard_flags;       // at the end
@@ -188,6 +188,6 @@ using Program = std::function<void(Runtime&)>;
 // left with (Display::end). Listed keys not yet taken at a hand-over go to
 // the next module as keys typed ahead. A terminal's hand-over replaces the
 // process and never comes back here.
-ProgramResult run_program(const Host& host, const Program& program, const RunSettings& settings = {});
+ProgramResult run_program(const Host& host, const Program& program, const ProgramSettings& settings = {});
 
 }  // namespace console

@@ -6,7 +6,7 @@
 namespace headless {
 
 const console::Console* RunResult::at_wait(int wait) const {
-  for (const WaitScreen& kept : waits) {
+  for (const WaitScreen& kept : kept_waits) {
     if (kept.wait == wait) return &kept.screen;
   }
   return nullptr;
@@ -52,17 +52,17 @@ RunResult run_headless(const console::Program& script, const RunSettings& settin
   Control control(keys, clock);
 
   RunResult result;
-  console::RunSettings run;
+  console::ProgramSettings run;
   run.start.keyboard_flags = settings.keyboard_flags;
   run.listed = &keys;
   run.at_wait = [&](int wait, const console::Runtime& rt) {
-    if (settings.keep_wait && settings.keep_wait(wait)) result.waits.push_back(WaitScreen{wait, rt.console()});
+    if (settings.keep_wait && settings.keep_wait(wait)) result.kept_waits.push_back(WaitScreen{wait, rt.console()});
     control.at(wait, rt);
     if (settings.before_wait) settings.before_wait(control);
   };
   const console::ProgramResult ended = console::run_program({display, clock, loader}, script, run);
 
-  result.waits_reached = ended.waits;
+  result.waits_reached = ended.waits_reached;
   result.ending = ended.ending;
   result.error = ended.error;
   if (ended.error) result.error_code = ended.error->code();

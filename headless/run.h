@@ -41,7 +41,7 @@ class WaitControl {
 };
 
 struct RunResult {
-  std::vector<WaitScreen> waits;  // the waits asked for that were reached, in order
+  std::vector<WaitScreen> kept_waits;  // the screens of the waits asked for that were reached, in order
   int waits_reached = 0;          // how many key waits the run came to
   console::Console end_screen;    // as the program leaves it (see run_headless)
   console::Console script_screen; // as the script left it, before the display's restore and the report

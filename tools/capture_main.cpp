@@ -170,15 +170,15 @@ int run(const CaptureOptions& options, const Program& script, std::ostream& out,
 
   switch (options.wait) {
     case WaitChoice::kNumber:
-      if (result.waits.empty()) {
+      if (result.kept_waits.empty()) {
         throw Failure{"wait " + std::to_string(options.wait_number) + " never came: the run stopped at wait " +
                       std::to_string(result.waits_reached) +
                       (result.ending == Ending::kInputEnded ? " when the keys ran out" : ", where the program ended")};
       }
-      write_capture(options.output, result.waits.front().screen, options, font, out);
+      write_capture(options.output, result.kept_waits.front().screen, options, font, out);
       break;
     case WaitChoice::kAll:
-      for (const WaitScreen& w : result.waits) {
+      for (const WaitScreen& w : result.kept_waits) {
         write_capture((folder / wait_file_name(w.wait, options.format)).string(), w.screen, options, font, out);
       }
       write_capture((folder / end_file_name(options.format)).string(), result.end_screen, options, font, out);

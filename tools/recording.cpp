@@ -196,7 +196,7 @@ Timeline make_timeline(const headless::RunResult& run, microseconds pause) {
   Timeline timeline;
   timeline.ending = run.ending;
   microseconds at{0};
-  for (const headless::WaitScreen& w : run.waits) {
+  for (const headless::WaitScreen& w : run.kept_waits) {
     timeline.screens.push_back({at, w.screen});
     at += pause;
   }

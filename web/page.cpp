@@ -95,7 +95,7 @@ std::string play(const std::vector<std::uint8_t>& listed_keys) {
   PageClock clock;
   PageLoader loader;
   console::ListedKeys listed(listed_keys);
-  console::RunSettings settings;
+  console::ProgramSettings settings;
   settings.listed = &listed;
   return ending_line(console::run_program({display, clock, loader}, script::run, settings));
 }

@@ -110,12 +110,12 @@ TEST(RunProgram, ListedKeysAnswerOneWaitEachWithoutAWaitThenTheDisplaysKeys) {
   Fixture f;
   RecordingDisplay display({{Display::Wake::kKeys, {'c'}}}, microseconds{0});
   ListedKeys listed({'a', 'b'});
-  RunSettings settings;
+  ProgramSettings settings;
   settings.listed = &listed;
   Read read;
   const ProgramResult result = run_program({display, f.clock, f.loader}, reads(3, read), settings);
   EXPECT_EQ(read.keys, "abc");
-  EXPECT_EQ(result.waits, 3);
+  EXPECT_EQ(result.waits_reached, 3);
   EXPECT_EQ(display.log, (std::vector<std::string>{"show visible", "show visible", "show visible", "wait", "end"}));
 }
 
@@ -124,13 +124,13 @@ TEST(RunProgram, ListedKeysTypedAheadAllAnswerTheFirstWait) {
   RecordingDisplay display({}, microseconds{0});
   ListedKeys listed({'a', 'b', 'c'});
   listed.type_ahead();
-  RunSettings settings;
+  ProgramSettings settings;
   settings.listed = &listed;
   Read read;
   // The first wait takes all three; the later reads find them queued.
   const ProgramResult result = run_program({display, f.clock, f.loader}, reads(3, read), settings);
   EXPECT_EQ(read.keys, "abc");
-  EXPECT_EQ(result.waits, 1);
+  EXPECT_EQ(result.waits_reached, 1);
   EXPECT_EQ(display.log, (std::vector<std::string>{"show visible", "end"}));
 }
 
@@ -236,7 +236,7 @@ TEST(RunProgram, TheHandOverGetsTheKeysTypedAheadAndTheModulesStatus) {
   RecordingDisplay display({}, microseconds{0});
   ListedKeys listed({'N', 27, 'z'});
   listed.type_ahead();
-  RunSettings settings;
+  ProgramSettings settings;
   settings.listed = &listed;
   Read read;
   const ProgramResult result = run_program(

@@ -81,7 +81,7 @@ TEST(CastRecording, ReplayShowsTheScreenOfEveryWait) {
   const headless::RunResult run = headless::run_headless(script::run, settings);
   ASSERT_EQ(run.ending, headless::Ending::kRuntimeError);
   std::vector<console::Console> screens;
-  for (const auto& w : run.waits) screens.push_back(w.screen);
+  for (const auto& w : run.kept_waits) screens.push_back(w.screen);
   screens.push_back(run.end_screen);
   EXPECT_NEAR(header.at("duration").get<double>(), static_cast<double>(screens.size()) * kPause, 1e-6);
 

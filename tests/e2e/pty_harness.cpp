@@ -183,7 +183,7 @@ std::vector<console::Console> headless_waits(const std::string& keys) {
   settings.key_form = headless::KeyForm::kAsTyped;
   settings.keep_wait = headless::every_wait;
   std::vector<console::Console> waits;
-  for (const headless::WaitScreen& kept : headless::run_headless(script::run, settings).waits) waits.push_back(kept.screen);
+  for (const headless::WaitScreen& kept : headless::run_headless(script::run, settings).kept_waits) waits.push_back(kept.screen);
   return waits;
 }
 

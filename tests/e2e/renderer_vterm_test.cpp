@@ -259,7 +259,7 @@ TEST_P(RoundTrip, TheProgramsScreensAndTheWayOut) {
   settings.keep_wait = headless::every_wait;
   const headless::RunResult run = headless::run_headless(script::run, settings);
   int screens = 0;
-  for (const headless::WaitScreen& kept : run.waits) {
+  for (const headless::WaitScreen& kept : run.kept_waits) {
     ++screens;
     show(kept.screen, true, "wait " + std::to_string(kept.wait));
     if (console::has_blinking(kept.screen)) {

@@ -106,13 +106,13 @@ TEST(HeadlessRun, EndingsAndTheEndScreen) {
     const RunResult result = run_headless(script::run, settings);
     EXPECT_EQ(result.ending, c.ending);
     EXPECT_EQ(result.waits_reached, c.waits);
-    ASSERT_EQ(result.waits.size(), static_cast<std::size_t>(c.waits));
-    for (int w = 0; w < c.waits; ++w) EXPECT_EQ(result.waits[static_cast<std::size_t>(w)].wait, w + 1);
+    ASSERT_EQ(result.kept_waits.size(), static_cast<std::size_t>(c.waits));
+    for (int w = 0; w < c.waits; ++w) EXPECT_EQ(result.kept_waits[static_cast<std::size_t>(w)].wait, w + 1);
     EXPECT_EQ(result.end_screen.border_colour(), c.border);
     // The script's own screen keeps the border it set and has no report.
     EXPECT_EQ(result.script_screen.border_colour(), c.waits >= 2 ? 1 : 0);
     if (c.ending == Ending::kInputEnded) {
-      EXPECT_EQ(result.end_screen, result.waits.back().screen);
+      EXPECT_EQ(result.end_screen, result.kept_waits.back().screen);
     }
     if (c.report_row != 0) {
       EXPECT_EQ(result.error_code, 53);
@@ -201,10 +201,10 @@ TEST(HeadlessRun, OneScreenAloneWithCapsLockOn) {
   settings.keep_wait = every_wait;
   const RunResult result = run_headless(script::notice_screen, settings);
   EXPECT_EQ(result.ending, Ending::kProgramEnd);
-  ASSERT_EQ(result.waits.size(), 2u);
-  EXPECT_EQ(row_words(result.waits[0].screen, 13), "");
-  EXPECT_NE(row_words(result.waits[1].screen, 13).find("IS REGARDED AS SHAREWARE"), std::string::npos);
-  EXPECT_EQ(result.script_screen, result.waits[1].screen);
+  ASSERT_EQ(result.kept_waits.size(), 2u);
+  EXPECT_EQ(row_words(result.kept_waits[0].screen, 13), "");
+  EXPECT_NE(row_words(result.kept_waits[1].screen, 13).find("IS REGARDED AS SHAREWARE"), std::string::npos);
+  EXPECT_EQ(result.script_screen, result.kept_waits[1].screen);
   EXPECT_EQ(result.keyboard_flags.value, console::KeyboardFlags::kCapsLock);
 }
 

@@ -56,11 +56,11 @@ console::Console screen_at_wait(const std::vector<std::uint8_t>& keys, int wait)
   settings.keys = keys;
   settings.keep_wait = [wait](int w) { return w == wait; };
   const RunResult result = run_headless(script::run, settings);
-  if (result.waits.empty()) {
+  if (result.kept_waits.empty()) {
     ADD_FAILURE() << "wait " << wait << " not reached (" << result.waits_reached << " waits)";
     return {};
   }
-  return result.waits.front().screen;
+  return result.kept_waits.front().screen;
 }
 
 std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }

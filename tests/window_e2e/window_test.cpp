@@ -249,7 +249,7 @@ TEST_F(WindowTest, HandOverShowsTheModulesScreenAndItsLastScreenStaysUntilAKey) 
   headless::RunSettings settings;
   settings.keys = console::parse_keys(kToMenu);
   settings.keep_wait = [](int wait) { return wait == 3; };
-  console::Console expected = headless::run_headless(script::run, settings).waits.at(0).screen;
+  console::Console expected = headless::run_headless(script::run, settings).kept_waits.at(0).screen;
   const std::string line = "GAME MODULE: 0 KEY(S) HANDED OVER";
   console::new_line(expected);
   console::print_text(expected, std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));

@@ -91,6 +91,8 @@ void SsipServer::serve() {
       break;
     }
     if (fds[0].revents != 0) break;
+    // The clients polled; one accepted now is read from the next time.
+    const std::size_t polled = clients.size();
     if ((fds[1].revents & POLLIN) != 0) {
       const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd >= 0) {
@@ -99,7 +101,7 @@ void SsipServer::serve() {
         clients.push_back(std::move(client));
       }
     }
-    for (std::size_t i = 0; i < clients.size(); ++i) {
+    for (std::size_t i = 0; i < polled; ++i) {
       if (fds[i + 2].revents == 0) continue;
       Client& client = clients[i];
       std::array<char, 4096> buffer{};

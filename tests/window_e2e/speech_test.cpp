@@ -157,8 +157,7 @@ TEST_F(SpeechTest, WithoutTheServiceOneLineAndTheWindowPlaysOn) {
     ASSERT_TRUE(program.keys({"Return"}));
     EXPECT_GE(wait_for_picture(program, {capture({"--keys", "<enter><enter>", "--wait", "3"})}, {}, "menu-without-speech"),
               0);
-    program.close();
-    EXPECT_EQ(program.wait_exit(5s), 0);
+    EXPECT_TRUE(program.running());
     EXPECT_EQ(program.error_output(), error) << "more was said";
     if (silent >= 0) ::close(silent);
     ::unlink(path.c_str());

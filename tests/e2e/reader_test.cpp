@@ -135,7 +135,7 @@ TEST(Reader, FromTheTitleToErrorFiftyThreeInPlainLines) {
         ASSERT_TRUE(modes.has_value());
         EXPECT_EQ(modes->c_lflag & (ICANON | ECHO | ISIG), 0u);
       }
-      if (console::screen_words(waits[wait]).front().find("COLORED CODE = 20") == 0) {
+      if (!words.empty() && words.front().starts_with("COLORED CODE = 20")) {
         // A blinking page: the blink writes nothing.
         EXPECT_FALSE(session.pump(600)) << session.output().substr(at);
       }

@@ -2,6 +2,7 @@
 // TERM is dumb or not set, played from the title to error 53. Only plain
 // lines come, each screen's new words in order; the keys act as in the
 // picture.
+#include <signal.h>
 #include <termios.h>
 
 #include <gtest/gtest.h>
@@ -188,6 +189,28 @@ TEST(Reader, WritesToAFileWhileTheKeysComeFromTheTerminal) {
   EXPECT_TRUE(words.starts_with("ßETA Ver. v0.04 @DREVA KOSH@")) << words;
   EXPECT_NE(words.find("FUTURE VERSIONS ONLY.\n\nßETA Ver 0.04 @DREVA KOSH@ FOR QZ"), std::string::npos) << words;
   EXPECT_EQ(words.find_first_of("\x1b\r"), std::string::npos) << words;
+}
+
+// An ending signal puts the terminal's modes back and writes nothing: not
+// even the CAN byte that ends a sequence a picture's cut write left open.
+TEST(Reader, AnEndingSignalWritesNothingAndGivesTheModesBack) {
+  ScratchDirectory directory;
+  LaunchOptions options;
+  options.program = DREVAKOSH_BINARY;
+  options.args = {"--reader"};
+  options.working_dir = directory.path();
+  PtySession session(options);
+  ASSERT_TRUE(session.wait_until(
+      [&](const TerminalScreen&) { return session.output().find("ONLY.\r\n") != std::string::npos; }, kWaitMs))
+      << session.output();
+  const std::size_t before = session.output().size();
+  session.signal(SIGTERM);
+  const std::optional<ExitStatus> status = session.wait_exit(kWaitMs);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(to_string(*status), "signal 15");
+  EXPECT_EQ(session.output().substr(before), "");
+  ASSERT_TRUE(session.modes_after_exit().has_value());
+  EXPECT_EQ(session.modes_after_exit()->c_lflag & (ICANON | ECHO | ISIG), static_cast<tcflag_t>(ICANON | ECHO | ISIG));
 }
 
 // The hand-over as always: the game module gets the terminal, the keyboard

@@ -5,7 +5,7 @@
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-BUILD_PACKAGES := cmake make g++ pkg-config libpng-dev libgif-dev libsdl2-dev libvterm-dev libncurses-dev
+BUILD_PACKAGES := cmake make g++ pkg-config libpng-dev libgif-dev libsdl2-dev libvterm-dev libncurses-dev libspeechd-dev
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev
 TEST_PACKAGES := $(PACKAGE_PACKAGES) ninja-build googletest libgtest-dev libvterm-dev console-data nlohmann-json3-dev \
 	lintian desktop-file-utils groff-base man-db emscripten nodejs chromium

@@ -1,6 +1,7 @@
 // drevakosh: the opening of DREVA KOSH in the terminal.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <span>
@@ -15,6 +16,7 @@
 #include "host/module_loader.h"
 #include "host/startup_checks.h"
 #include "host/system_clock.h"
+#include "terminal/colours.h"
 #include "terminal/terminal.h"
 #include "script/script.h"
 #include "version.h"
@@ -24,7 +26,7 @@ namespace {
 std::string usage() {
   return std::string(
              "Usage: drevakosh [--blink=self|terminal|off] [--colors=truecolor|256|16]\n"
-             "                 [--keys KEYS]\n"
+             "                 [--reader] [--keys KEYS]\n"
              "Plays the opening of DREVA KOSH in this terminal (at least 80 x 25).\n"
              "\n"
              "  --blink=self        draw blinking text at the original rate (default)\n"
@@ -36,6 +38,11 @@ std::string usage() {
              "                      (default: chosen from TERM and its terminfo entry,\n"
              "                      COLORTERM, STY, TMUX and NO_COLOR; no colour at all\n"
              "                      for a terminal without colour or NO_COLOR set)\n"
+             "  --reader            no picture: at each key wait the words new on the\n"
+             "                      screen as plain lines, for a screen reader or a\n"
+             "                      braille line (output may be a pipe or a file; keys\n"
+             "                      still come from the terminal); chosen by itself\n"
+             "                      where TERM is dumb or not set\n"
              "  --keys KEYS         keys played at start, one per key wait (see below);\n"
              "                      those left at the hand-over are typed ahead for the\n"
              "                      game\n"
@@ -74,6 +81,9 @@ CommandLine parse_command_line(std::span<const std::string> args) {
                                                                         {{"truecolor", terminal::ColourMode::kTrueColour},
                                                                          {"256", terminal::ColourMode::k256},
                                                                          {"16", terminal::ColourMode::k16}});
+    } else if (name == "--reader") {
+      arguments.no_value();
+      line.options.reader = true;
     } else if (name == "--keys") {
       line.keys = command_line::keys_value(arguments);
     } else {
@@ -106,11 +116,21 @@ int main(int argc, char** argv) {
 
   if (host::refuse_start()) return 0;
 
+  // A terminal that cannot place text (an editor's shell buffer, a serial
+  // line, a pipe) gets the words alone.
+  const char* term = std::getenv("TERM");
+  const bool reader_by_term = !line.options.reader && terminal::is_unnamed_terminal(term);
+  if (reader_by_term) line.options.reader = true;
+
   std::string error;
   auto terminal = terminal::Terminal::open(line.options, error);
   if (!terminal) {
     std::fprintf(stderr, "drevakosh: %s\n", error.c_str());
     return command_line::kFailureStatus;
+  }
+  if (reader_by_term) {
+    std::fprintf(stderr, "drevakosh: %s: reader mode, the screens' words as plain lines (as --reader)\n",
+                 term == nullptr || *term == '\0' ? "TERM is not set" : "TERM is dumb");
   }
 
   host::SystemClock clock;

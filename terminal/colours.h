@@ -29,7 +29,8 @@ struct ColourEnvironment {
 ColourEnvironment colour_environment();
 
 // Whether TERM is one the program knows nothing of: unset, empty or
-// "dumb". The colour choice then goes by the other variables alone.
+// "dumb". The colour choice then goes by the other variables alone (and
+// drevakosh plays such a terminal in reader mode).
 bool is_unnamed_terminal(const char* term);
 
 // Whether TERM names the Linux console: "linux" or one of its variants

@@ -163,8 +163,11 @@ void set_restore(std::string_view bytes) {
   if (g_held == nullptr) return;
   const int spare = 1 - g_current.load();
   std::string& restore = g_held->restores[static_cast<std::size_t>(spare)];
-  restore.assign(1, kCancel);
-  restore.append(bytes);
+  restore.clear();
+  if (!bytes.empty()) {
+    restore.assign(1, kCancel);
+    restore.append(bytes);
+  }
   g_current.store(spare);
 }
 

@@ -29,7 +29,7 @@ void hold(int input, int output, const termios& original);
 // not reading, then swapped in with one atomic store: a signal at any
 // moment writes either the previous restore or this one, whole. A CAN byte
 // goes first, so that a control sequence left open by a cut write ends
-// before the restore begins.
+// before the restore begins. No bytes: nothing at all is written.
 void set_restore(std::string_view bytes);
 
 // The terminal has been given back: the handlers no longer touch it.

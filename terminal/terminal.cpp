@@ -66,12 +66,17 @@ Terminal::Terminal(const TerminalOptions& options, const TerminalKind& kind, int
 }
 
 std::unique_ptr<Terminal> Terminal::open(const TerminalOptions& options, std::string& error) {
-  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+  if (options.reader && !::isatty(STDIN_FILENO)) {
+    error = "needs a terminal for the keys: standard input must be one";
+    return nullptr;
+  }
+  if (!options.reader && (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))) {
     error = "needs a terminal: standard input and output must both be one";
     return nullptr;
   }
-  // Before anything is written: the terminal stays as it is.
-  if (std::optional<std::string> refusal = locale_refusal(locale_charset())) {
+  // Before anything is written: the terminal stays as it is. Reader mode
+  // draws nothing, and its words are written as they are.
+  if (std::optional<std::string> refusal = options.reader ? std::nullopt : locale_refusal(locale_charset())) {
     error = std::move(*refusal);
     return nullptr;
   }
@@ -81,6 +86,7 @@ std::unique_ptr<Terminal> Terminal::open(const TerminalOptions& options, std::st
     return nullptr;
   }
   terminal->enter();
+  if (options.reader) return terminal;
   terminal->query_start_state();
   terminal->ask_to_grow();
   return terminal;
@@ -120,12 +126,16 @@ void Terminal::enter() {
   raw_.c_cflag |= CS8;
   raw_.c_cc[VMIN] = 1;
   raw_.c_cc[VTIME] = 0;
+  // Reader mode writes lines of text: a newline goes on ending them as the
+  // terminal had it (at the start of the next line).
+  if (options_.reader) raw_.c_oflag = original_.c_oflag;
   // The way back is ready before anything changes.
   held_ = true;
   signals::hold(input_, output_, original_);
   prepare_restore();
   // TCSANOW, never TCSAFLUSH: keys typed ahead must stay.
   ::tcsetattr(input_, TCSANOW, &raw_);
+  if (options_.reader) return;
   write_out(std::string(kEnterModes));
   update_size();
   renderer_.invalidate();
@@ -228,7 +238,10 @@ void Terminal::update_size() {
   renderer_.set_terminal_size(rows_, columns_);
 }
 
-bool Terminal::size_fits() const { return rows_ >= console::kRows && columns_ >= console::kColumns; }
+// Reader mode writes lines, at any size.
+bool Terminal::size_fits() const {
+  return options_.reader || (rows_ >= console::kRows && columns_ >= console::kColumns);
+}
 
 void Terminal::write_out(const std::string& bytes) {
   if (dead_ || bytes.empty()) return;
@@ -252,6 +265,8 @@ void Terminal::write_out(const std::string& bytes) {
 }
 
 void Terminal::append_closing_bytes(Renderer& renderer, std::string& bytes) const {
+  // Reader mode changed nothing that is shown: nothing to write back.
+  if (options_.reader) return;
   if (console_ != nullptr && size_fits()) {
     bytes += closing_bytes(renderer, *console_);
   } else {
@@ -285,7 +300,8 @@ std::chrono::microseconds Terminal::since_start() const {
 }
 
 std::optional<std::chrono::microseconds> Terminal::blink_clock() const {
-  if (options_.blink != BlinkMode::kSelf) return std::nullopt;
+  // In reader mode a blink changes nothing: no time to keep.
+  if (options_.reader || options_.blink != BlinkMode::kSelf) return std::nullopt;
   return since_start();
 }
 
@@ -301,6 +317,10 @@ void Terminal::write_frame(const std::string& frame) {
 
 void Terminal::show(const console::Console& screen, console::BlinkPhase phase) {
   console_ = &screen;
+  if (options_.reader) {
+    write_out(reader_text_.at_wait(screen));
+    return;
+  }
   blink_visible_ = phase == console::BlinkPhase::kVisible;
   draw();
 }
@@ -328,11 +348,12 @@ void Terminal::handle_signals() {
   if (events.continued) {
     // Back from a stop, during which the terminal was the shell's.
     ::tcsetattr(input_, TCSANOW, &raw_);
+    if (options_.reader) return;
     write_out(std::string(kEnterModes));
     // The stop asked for the old size back: ask to grow again.
     if (!size_restore_.empty()) write_out(grow_request_);
   }
-  if (events.resized || events.continued) {
+  if (!options_.reader && (events.resized || events.continued)) {
     // Terminals re-wrap or clear their screen on resize: paint it all again.
     update_size();
     renderer_.invalidate();
@@ -391,6 +412,8 @@ console::Display::Wake Terminal::wait(std::vector<std::uint8_t>& keys, std::opti
 
 void Terminal::end(const console::Console& screen, console::Ending) {
   console_ = &screen;
+  // The words the ending left (an error's report) come last.
+  if (options_.reader && held_ && !restored_) write_out(reader_text_.at_wait(screen));
   restore();
 }
 
@@ -417,7 +440,7 @@ void Terminal::finish_held_key() {
 host::HandOverRecord Terminal::prepare_hand_over() {
   finish_held_key();
   // The next module takes the picture over steady.
-  if (console_ != nullptr && size_fits()) write_frame(renderer_.steady_frame(*console_));
+  if (!options_.reader && console_ != nullptr && size_fits()) write_frame(renderer_.steady_frame(*console_));
   host::HandOverRecord handed;
   handed.queued_keys = decoded_;
   handed.original_settings = original_;

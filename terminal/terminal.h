@@ -17,6 +17,7 @@
 #include "host/hand_over.h"
 #include "host/module_loader.h"
 #include "terminal/key_decoder.h"
+#include "terminal/reader_text.h"
 #include "terminal/renderer.h"
 
 namespace terminal {
@@ -26,6 +27,10 @@ struct TerminalOptions {
   // The colours to send; none: what the environment tells
   // (colour_mode_from_env).
   std::optional<ColourMode> colours;
+  // Reader mode: no picture, only plain text (ReaderText) on standard
+  // output, which may then be a pipe or a file; no escape sequence, no
+  // query, no mode but the keyboard's. The keys are read as in the picture.
+  bool reader = false;
 };
 
 // The modes the program sets on taking the terminal (and again after a
@@ -77,9 +82,10 @@ bool is_background_colour(std::string_view reply);
 
 class Terminal : public console::Display, public host::HandOverSource {
  public:
-  // Takes over the terminal on standard input and output. Returns null and
-  // says why in `error` when there is no terminal there, or when the locale
-  // is not UTF-8 (locale_refusal; nothing is written then).
+  // Takes over the terminal on standard input and output (in reader mode
+  // only the input must be a terminal). Returns null and says why in
+  // `error` when there is no terminal there, or when the locale is not
+  // UTF-8 for the picture (locale_refusal; nothing is written then).
   static std::unique_ptr<Terminal> open(const TerminalOptions& options, std::string& error);
   // Takes over a terminal that a previous module handed on as it was.
   static std::unique_ptr<Terminal> resume(const TerminalOptions& options, const host::HandOverRecord& handed, std::string& error);
@@ -92,12 +98,14 @@ class Terminal : public console::Display, public host::HandOverSource {
 
   // Draws what changed on the screen, blinking cells in the phase given
   // (self-drawn blinking only); the terminal keeps showing it, and draws it
-  // again after a resize or a stop, until the next show.
+  // again after a resize or a stop, until the next show. In reader mode
+  // writes the screen's new words.
   void show(const console::Console& screen, console::BlinkPhase phase) override;
   Wake wait(std::vector<std::uint8_t>& keys, std::optional<std::chrono::microseconds> until) override;
-  // Only when the program draws the blink itself.
+  // Only when the program draws the blink itself (never in reader mode).
   std::optional<std::chrono::microseconds> blink_clock() const override;
-  // Restores the terminal with the screen the program leaves.
+  // Restores the terminal with the screen the program leaves (in reader
+  // mode, after its new words).
   void end(const console::Console& screen, console::Ending ending) override;
 
   // The terminal's part of a hand-over; the screen is shown as it stands.
@@ -172,6 +180,7 @@ class Terminal : public console::Display, public host::HandOverSource {
   bool dead_ = false;                  // the terminal is gone
   bool showing_too_small_ = false;
   bool ask_to_grow_ = true;            // see TerminalKind
+  ReaderText reader_text_;             // what reader mode writes (options_.reader)
   std::string grow_request_;           // the request to grow, once sent
   std::string size_restore_;           // the request for the size before the program grew it
   std::chrono::steady_clock::time_point start_;

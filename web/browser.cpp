@@ -14,8 +14,12 @@ EM_JS(int, dk_address_keys, (char* into, int size), { return Module.page.address
 EM_JS(void, dk_show_notice, (const char* message), { Module.page.showNotice(UTF8ToString(message)); });
 
 EM_JS(void, dk_show,
-      (const std::uint8_t* visible, const std::uint8_t* hidden, int width, int height, int border, const char* text),
-      { Module.page.show(visible, hidden, width, height, border, UTF8ToString(text)); });
+      (const std::uint8_t* visible, const std::uint8_t* hidden, int width, int height, int border, const char* text,
+       const char* words, int first_screen),
+      {
+        Module.page.show(visible, hidden, width, height, border, UTF8ToString(text), UTF8ToString(words),
+                         first_screen !== 0);
+      });
 
 EM_ASYNC_JS(void, dk_wait_for_key_event, (), { await Module.page.nextKeyEvent(); });
 
@@ -55,10 +59,11 @@ std::string address_keys() {
 
 void show_notice(const std::string& message) { dk_show_notice(message.c_str()); }
 
-void show(const Frame& frame, const std::string& text) {
+void show(const Frame& frame, const Shown& shown) {
   const raster::Rgb border = frame.border();
   dk_show(frame.visible().data(), frame.blinks() ? frame.hidden().data() : nullptr, raster::kImageWidth,
-             raster::kImageHeight, border.r << 16 | border.g << 8 | border.b, text.c_str());
+          raster::kImageHeight, border.r << 16 | border.g << 8 | border.b, shown.text.c_str(), shown.words.c_str(),
+          shown.first_screen ? 1 : 0);
 }
 
 void wait_for_key_event() { dk_wait_for_key_event(); }

@@ -29,8 +29,17 @@ void start(std::chrono::microseconds blink_phase);
 std::string address_keys();
 // Shows a line of text below the picture.
 void show_notice(const std::string& message);
-// Shows a frame and the screen's text, and blinks it by the page's clock.
-void show(const Frame& frame, const std::string& text);
+// What the page is shown at a key wait or at the end.
+struct Shown {
+  std::string text;   // the screen's 25 lines, for a copy
+  std::string words;  // the screen's words (console::screen_words), for a screen reader
+  // The program's first screen, waited on before any key: the one the
+  // first visit's hint is about.
+  bool first_screen = false;
+};
+// Shows a frame, hands the page the screen's text and words, and blinks the
+// frame by the page's clock.
+void show(const Frame& frame, const Shown& shown);
 // Suspends the program until the page holds a key event.
 void wait_for_key_event();
 // The oldest key event not yet taken.

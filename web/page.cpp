@@ -24,10 +24,14 @@ namespace {
 // uses.
 class PageDisplay : public console::Display {
  public:
-  void show(const console::Console& screen, console::BlinkPhase) override { screen_ = &screen; }
+  void show(const console::Console& screen, console::BlinkPhase) override {
+    screen_ = &screen;
+    ++shows_;
+  }
 
   Wake wait(std::vector<std::uint8_t>& keys, std::optional<std::chrono::microseconds>) override {
-    draw();
+    // Waited on at the first show: no listed key went past the first screen.
+    draw(shows_ == 1);
     const std::size_t before = keys.size();
     for (;;) {
       while (const auto event = browser::take_key_event()) {
@@ -45,17 +49,19 @@ class PageDisplay : public console::Display {
 
   void end(const console::Console& screen, console::Ending) override {
     screen_ = &screen;
-    draw();
+    draw(false);
   }
 
  private:
   // Draws the screen last shown and hands it to the page.
-  void draw() {
+  void draw(bool first_screen) {
     frame_.draw(*screen_);
-    browser::show(frame_, console::screen_text(*screen_));
+    browser::show(frame_, {console::screen_text(*screen_), console::words_text(console::screen_words(*screen_)),
+                           first_screen});
   }
 
   const console::Console* screen_ = nullptr;
+  int shows_ = 0;  // the screens shown: one at each key wait
   Frame frame_;
 };
 

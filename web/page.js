@@ -271,21 +271,23 @@ Module.page = (function () {
     }
   }
 
-  // --- What a screen reader hears -------------------------------------------
+  // --- The first visit's hint ---------------------------------------------
 
-  // The screen's lines with the drawing characters (boxes, shades, blocks)
-  // left out and blank lines dropped: the words, line by line.
-  function spokenLines(text) {
-    return text.split('\n')
-      .map((line) => line.replace(/[\u2500-\u259f\u25a0\u25ac\u25b2\u25ba\u25bc\u25c4\u25cb\u25d8\u25d9]/g, ' ')
-        .replace(/\s+/g, ' ').trim())
-      .filter((line) => line !== '')
-      .join('\n');
-  }
-
+  // Shown on a first visit over the program's first screen only, waited on
+  // before any key (not where a link's keys went past it): what that screen
+  // wants.
   const kSeen = 'drevakosh.seen';
   function firstVisit() {
     try { return !localStorage.getItem(kSeen); } catch (e) { return true; }
+  }
+  let hintOffered = false;
+  function offerHint() {
+    hintOffered = true;
+    if (!firstVisit()) return;
+    hint.textContent = touch.matches
+      ? 'Tap Enter to start; each screen says which key it wants next.'
+      : 'Press Enter to start; each screen says which key it wants next.';
+    hint.hidden = false;
   }
   function noteVisit() {
     if (hint.hidden) return;
@@ -404,12 +406,6 @@ Module.page = (function () {
     start(phaseMs) {
       started = true;
       blinkPhaseMs = phaseMs;
-      if (firstVisit()) {
-        hint.textContent = touch.matches
-          ? 'Tap Enter to start; each screen says which key it wants next.'
-          : 'Press Enter to start; each screen says which key it wants next.';
-        hint.hidden = false;
-      }
       layout();
     },
     // Copies the whole list into the program's buffer when it has room, and
@@ -424,7 +420,11 @@ Module.page = (function () {
       notices.keys = message;
       layout();
     },
-    show(visibleAt, hiddenAt, width, height, border, text) {
+    // A frame in both blink phases; the screen's text (for a copy) and its
+    // words (the program's one rule for them, for the live region, with the
+    // hint after them while it shows); whether this is the program's first
+    // screen, waited on before any key.
+    show(visibleAt, hiddenAt, width, height, border, text, words, firstScreen) {
       const bytes = width * height * 4;
       const put = (phase, at) => phases[phase].getContext('2d').putImageData(
         new ImageData(new Uint8ClampedArray(HEAPU8.buffer, at, bytes), width, height), 0, 0);
@@ -432,7 +432,9 @@ Module.page = (function () {
       blinks = hiddenAt !== 0;
       if (blinks) put(1, hiddenAt);
       document.body.style.background = '#' + border.toString(16).padStart(6, '0');
-      if (state.text !== text) spoken.textContent = spokenLines(text);
+      if (firstScreen && !hintOffered) offerHint();
+      const said = hint.hidden ? words : `${words}${hint.textContent}`;
+      if (spoken.textContent !== said) spoken.textContent = said;
       state.text = text;
       state.frames++;
       drawPhases();

@@ -28,6 +28,9 @@ WindowOptions parse_window_options(std::span<const std::string> args) {
     } else if (name == "--exit-on-end") {
       arguments.no_value();
       options.exit_on_end = true;
+    } else if (name == "--speak") {
+      arguments.no_value();
+      options.speak = true;
     } else if (name == "--keys") {
       options.keys = command_line::keys_value(arguments);
     } else {
@@ -57,6 +60,9 @@ std::string window_help() {
              "                   left at the hand-over are typed ahead for the game\n"
              "  --exit-on-end    close as soon as the game module ends (by default its\n"
              "                   last screen stays until a key or the window's close)\n"
+             "  --speak          say the screen's words at each key wait through\n"
+             "                   speech-dispatcher, as a screen reader would (a key\n"
+             "                   cuts it short; Ctrl+Shift+R says the screen again)\n"
              "  -h, --help       this text\n"
              "  --version        the version\n"
              "\n"
@@ -67,6 +73,7 @@ std::string window_help() {
              "  Alt+Enter         fullscreen on or off\n"
              "  Ctrl+Shift+C      copy the screen as text (25 lines)\n"
              "  Ctrl+Shift+S      save the picture as a PNG in the current directory\n"
+             "  Ctrl+Shift+R      say the screen again (with --speak)\n"
              "  closing the window ends the program at once\n"
              "\n"
              "KEYS for --keys:\n") +

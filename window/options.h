@@ -16,6 +16,7 @@ struct WindowOptions {
   bool fullscreen = false;  // start on the whole screen
   bool aspect = false;      // the text area on a 4:3 shape
   bool exit_on_end = false; // close as soon as a started game module ends
+  bool speak = false;       // say the screen's words at each key wait (speech-dispatcher)
   std::vector<std::uint8_t> keys;  // played at start, as the program reads them
   bool help = false;
   bool version = false;

@@ -112,6 +112,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
   result->window_manager_ = has_window_manager(window);
   outlive_x_errors(window);
   if (options.fullscreen) result->set_fullscreen(true);
+  if (options.speak) result->speech_ = std::make_unique<Speech>("drevakosh-window");
   SDL_StartTextInput();
   return result;
 }
@@ -146,6 +147,7 @@ std::chrono::microseconds Window::since_start() const {
 }
 
 console::Display::Wake Window::wait(std::vector<std::uint8_t>& keys, std::optional<std::chrono::microseconds> until) {
+  speak_at_wait();
   for (;;) {
     if (closed_) {
       hide();
@@ -238,7 +240,7 @@ void Window::handle(const SDL_Event& event) {
       // Text that came without its key (an input method's).
       const bool caps = (SDL_GetModState() & KMOD_CAPS) != 0;
       const std::vector<std::uint8_t> codes = console::host_key_codes({.text = event.text.text, .caps_lock = caps});
-      typed_.insert(typed_.end(), codes.begin(), codes.end());
+      typed(codes);
       break;
     }
     default:
@@ -274,6 +276,10 @@ void Window::handle_key(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0) save_picture();
     return;
   }
+  if (ctrl && shift && !alt && sym == SDLK_r) {
+    if (key.repeat == 0) say_again();
+    return;
+  }
   // A character key whose text has not come with it: an input method
   // delivers it later on its own, and a dead key types nothing yet.
   if (text.empty() && !ctrl && !alt && types_text(sym)) return;
@@ -281,7 +287,17 @@ void Window::handle_key(const SDL_KeyboardEvent& key) {
   const KeyNames names = key_names(sym, key.keysym.scancode);
   const std::vector<std::uint8_t> codes = console::host_key_codes(
       {.key = names.key, .code = names.code, .text = text, .ctrl = ctrl, .alt = alt, .shift = shift, .caps_lock = caps});
+  typed(codes);
+}
+
+void Window::typed(const std::vector<std::uint8_t>& codes) {
+  if (codes.empty()) return;
   typed_.insert(typed_.end(), codes.begin(), codes.end());
+  // A key cuts short what is being said; the next wait says its screen.
+  if (speech_) {
+    speech_->cancel();
+    key_since_spoken_ = true;
+  }
 }
 
 void Window::set_fullscreen(bool on) {
@@ -326,6 +342,25 @@ void Window::save_picture() {
   localtime_r(&now, &local);
   // The steady picture: blinking text shown, whatever the phase now.
   show_message(save_picture_file(raster::render_screen(*console_, console::BlinkPhase::kVisible), local, "."));
+}
+
+void Window::speak_at_wait() {
+  if (!speech_ || console_ == nullptr) return;
+  std::string words = console::words_text(console::screen_words(*console_));
+  if (words == spoken_ && !key_since_spoken_) return;
+  spoken_ = std::move(words);
+  key_since_spoken_ = false;
+  speech_->say(spoken_);
+}
+
+void Window::say_again() {
+  if (!speech_) {
+    show_message("no speech: start with --speak");
+    return;
+  }
+  if (console_ == nullptr) return;
+  spoken_ = console::words_text(console::screen_words(*console_));
+  speech_->say(spoken_);
 }
 
 void Window::show_message(const std::string& message) {

@@ -21,6 +21,7 @@
 #include "window/geometry.h"
 #include "window/options.h"
 #include "window/picture.h"
+#include "window/speech.h"
 
 namespace window {
 
@@ -46,7 +47,8 @@ class Window : public console::Display {
   void show(const console::Console& screen, console::BlinkPhase phase) override;
   // Sleeps until keys are typed (appended to keys), the window is closed
   // (kEnded: it leaves the screen at once), or `until` has come or wake()
-  // is called (kTime).
+  // is called (kTime). With --speak, first says the screen's words where
+  // they are new or a key has come since they were said.
   Wake wait(std::vector<std::uint8_t>& keys, std::optional<std::chrono::microseconds> until) override;
   // The window's time since it opened: its blink clock.
   std::chrono::microseconds since_start() const;
@@ -64,10 +66,15 @@ class Window : public console::Display {
   void take_typed_keys(std::vector<std::uint8_t>& keys);
   void handle(const SDL_Event& event);
   void handle_key(const SDL_KeyboardEvent& key);
+  // Keys for the program, as typed.
+  void typed(const std::vector<std::uint8_t>& codes);
   void set_fullscreen(bool on);
   void toggle_fullscreen();
   void copy_text();
   void save_picture();
+  // Says the words of the screen shown, with --speak.
+  void speak_at_wait();
+  void say_again();
   void show_message(const std::string& message);
   // Takes the window off the screen at once (the program is ending).
   void hide();
@@ -80,6 +87,9 @@ class Window : public console::Display {
   WindowOptions options_;
   SDL_Window* window_;
   std::unique_ptr<Picture> picture_;
+  std::unique_ptr<Speech> speech_;  // with --speak
+  std::string spoken_;              // the words last said
+  bool key_since_spoken_ = false;   // a key came after they were said
   std::uint32_t wake_event_;
   const console::Console* console_ = nullptr;  // the screen shown; null => none yet
   console::BlinkPhase phase_ = console::BlinkPhase::kVisible;  // the phase it is shown in

@@ -252,11 +252,11 @@ int run(const std::vector<std::string>& argv, const std::vector<std::string>& en
 }
 
 WindowProgram::WindowProgram(const XServer& server, const std::vector<std::string>& args,
-                             const std::string& directory)
+                             const std::string& directory, const std::vector<std::string>& environment)
     : server_(&server), directory_(directory) {
   std::vector<std::string> argv = {build_dir() + "/drevakosh-window"};
   argv.insert(argv.end(), args.begin(), args.end());
-  start(argv);
+  start(argv, environment);
 }
 
 WindowProgram::WindowProgram(const XServer& server, const std::vector<std::string>& argv,
@@ -265,8 +265,10 @@ WindowProgram::WindowProgram(const XServer& server, const std::vector<std::strin
   start(argv);
 }
 
-void WindowProgram::start(std::vector<std::string> argv) {
-  pid_ = spawn(argv, server_->environment(), directory_, directory_ + "/window.err");
+void WindowProgram::start(std::vector<std::string> argv, const std::vector<std::string>& environment) {
+  std::vector<std::string> env = server_->environment();
+  env.insert(env.end(), environment.begin(), environment.end());
+  pid_ = spawn(argv, env, directory_, directory_ + "/window.err");
   Display* display = open_display(server_->display());
   if (display == nullptr) throw std::runtime_error("cannot connect to " + server_->display());
   display_ = display;

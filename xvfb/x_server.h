@@ -46,10 +46,12 @@ int run(const std::vector<std::string>& argv, const std::vector<std::string>& en
 // benchmark's floor program).
 class WindowProgram {
  public:
-  // Starts drevakosh-window in `directory` with the arguments; waits for
+  // Starts drevakosh-window in `directory` with the arguments (and these
+  // variables, NAME=value, besides the server's environment); waits for
   // its window to be shown (throws std::runtime_error when it is not within
   // the time).
-  WindowProgram(const XServer& server, const std::vector<std::string>& args, const std::string& directory);
+  WindowProgram(const XServer& server, const std::vector<std::string>& args, const std::string& directory,
+                const std::vector<std::string>& environment = {});
   // The same for another program, argv[0] its path.
   WindowProgram(const XServer& server, const std::vector<std::string>& argv, const std::string& directory,
                 bool other_program);
@@ -96,7 +98,7 @@ class WindowProgram {
   std::optional<std::string> clipboard() const;
 
  private:
-  void start(std::vector<std::string> argv);
+  void start(std::vector<std::string> argv, const std::vector<std::string>& environment = {});
 
   const XServer* server_;
   std::string directory_;

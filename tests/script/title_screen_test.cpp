@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "console/screen_text.h"
 #include "tests/script/screen_check.h"
 
 namespace script_test {
@@ -47,6 +51,21 @@ TEST(TitleScreen, FinishedScreenMatchesItsTable) {
   EXPECT_FALSE(shown.cursor_visible());
   EXPECT_EQ(shown.cursor(), (console::Position{17, 1}));
   EXPECT_EQ(shown.current_attribute(), kBox);
+}
+
+// What a screen reader hears of it: the texts line by line, without the
+// shaded backdrop, the double-line boxes and their shade.
+TEST(TitleScreen, ItsWordsAreItsTextsLineByLine) {
+  Session session("");
+  session.run();
+  const std::vector<std::string> expected = {
+      "ßETA Ver. v0.04 @DREVA KOSH@ from GLiMMeRS SoftWare: FUNWARE for ALL",
+      "D R E V A K O S H",
+      "Enter Disk ID [ ]",
+      "*NOTE* THIS IS FOR",
+      "FUTURE VERSIONS ONLY.",
+  };
+  EXPECT_EQ(console::screen_words(session.at_wait(1)), expected);
 }
 
 TEST(TitleScreen, MakerLineFillsColumns38To76OfTheBar) {

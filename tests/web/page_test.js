@@ -391,6 +391,35 @@ test('a screen reader gets the screen\'s words in a live region, at each key wai
          `after Enter the live region holds: ${JSON.stringify(menu.live)}`);
 });
 
+test('the first visit\'s hint shows over the title only, and the live region reads it there', async (browser) => {
+  const page = await browser.newPage();
+  // The page loaded as on a first visit (nothing stored), with a link's keys.
+  const firstVisit = async (keys) => {
+    await page.goto(pageUrl(keys));
+    await page.waitFor('drevakosh.frames >= 1', 'a first frame');
+    await page.evaluate("localStorage.removeItem('drevakosh.seen')");
+    await page.goto(pageUrl(keys));
+    await page.waitFor('drevakosh.frames >= 1', 'the first frame of a first visit');
+    const hint = await page.evaluate(`(() => { const hint = document.getElementById('hint');
+      return { shown: !hint.hidden && hint.offsetHeight > 0, text: hint.textContent }; })()`);
+    return { hint, live: (await accessible(page)).live };
+  };
+  const title = await firstVisit('');
+  expect(title.hint.shown && title.hint.text.startsWith('Press Enter to start'), `over the title: ${JSON.stringify(title.hint)}`);
+  expect(title.live.includes('Enter Disk ID [ ]') && title.live.includes('Press Enter to start'),
+         `over the title the live region holds: ${JSON.stringify(title.live)}`);
+  await pressAndWait(page, 'Enter');
+  const notice = await accessible(page);
+  expect(!notice.live.includes('Press Enter to start') && notice.live.includes('PLEASE READ'),
+         `after the key the live region holds: ${JSON.stringify(notice.live)}`);
+  for (const keys of ['<enter><enter>', '<enter><enter>T']) {
+    const past = await firstVisit(keys);
+    expect(!past.hint.shown, `with ?keys=${keys} the hint shows: ${JSON.stringify(past.hint)}`);
+    expect(!past.live.includes('Press Enter'), `with ?keys=${keys} the live region holds: ${JSON.stringify(past.live)}`);
+  }
+  await page.send('Page.close');
+});
+
 test('the keyboard alone: Tab reaches a button with a focus ring, Enter or Space plays again', async (browser) => {
   const page = await browser.newPage();
   await page.goto(pageUrl(''));

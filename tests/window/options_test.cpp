@@ -16,12 +16,14 @@ TEST(WindowOptions, DefaultsAndEachOption) {
   EXPECT_FALSE(none.fullscreen);
   EXPECT_FALSE(none.aspect);
   EXPECT_FALSE(none.exit_on_end);
+  EXPECT_FALSE(none.speak);
   EXPECT_TRUE(none.keys.empty());
 
   const WindowOptions all =
-      parse({"--scale", "3", "--fullscreen", "--aspect", "--exit-on-end", "--keys", "<enter><enter>y<f1>"});
+      parse({"--scale", "3", "--fullscreen", "--aspect", "--exit-on-end", "--speak", "--keys", "<enter><enter>y<f1>"});
   EXPECT_EQ(all.scale, 3);
   EXPECT_TRUE(all.exit_on_end);
+  EXPECT_TRUE(all.speak);
   EXPECT_TRUE(all.fullscreen);
   EXPECT_TRUE(all.aspect);
   EXPECT_EQ(all.keys, (std::vector<std::uint8_t>{13, 13, 'y', 0}));
@@ -37,7 +39,7 @@ TEST(WindowOptions, BadCommandLines) {
   const std::vector<std::vector<std::string>> bad = {
       {"--scale", "0"},   {"--scale", "17"},     {"--scale", "2x"},   {"--scale"},
       {"--scale=-1"},     {"--fullscreen=yes"},  {"--aspect=4:3"},    {"--keys", "<nokey>"},
-      {"--exit-on-end=1"},
+      {"--exit-on-end=1"}, {"--speak=yes"},
       {"--keys"},         {"--blink"},           {"extra"},
   };
   for (const auto& args : bad) {
@@ -49,8 +51,8 @@ TEST(WindowOptions, BadCommandLines) {
 
 TEST(WindowOptions, HelpNamesEveryOptionAndWindowKey) {
   const std::string help = window_help();
-  for (const char* item : {"--scale", "--fullscreen", "--aspect", "--exit-on-end", "--keys", "--help", "Alt+Enter", "Ctrl+Shift+C",
-                           "Ctrl+Shift+S", "<enter>"}) {
+  for (const char* item : {"--scale", "--fullscreen", "--aspect", "--exit-on-end", "--speak", "--keys", "--help", "Alt+Enter",
+                           "Ctrl+Shift+C", "Ctrl+Shift+S", "Ctrl+Shift+R", "<enter>"}) {
     EXPECT_NE(help.find(item), std::string::npos) << item;
   }
 }

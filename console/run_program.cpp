@@ -28,19 +28,15 @@ std::deque<std::uint8_t> ListedKeys::queue_rest(const std::deque<std::uint8_t>& 
 
 Display::Wake show_and_wait(Display& display, const Console& screen, std::vector<std::uint8_t>& keys,
                             std::optional<std::chrono::microseconds> until) {
-  for (;;) {
-    const std::optional<std::chrono::microseconds> clock = display.blink_clock();
-    BlinkStep step = blink_step(screen, clock.value_or(std::chrono::microseconds{}), clock.has_value());
-    const bool until_first = clock && until && (!step.until || *until <= *step.until);
-    if (until_first) step.until = until;
-    display.show(screen, step.phase);
-    const Display::Wake wake = display.wait(keys, step.until);
-    if (wake != Display::Wake::kTime) return wake;
-    // Woken before the blink's edge, or the caller's time has come.
-    if (until_first || !step.until) return Display::Wake::kTime;
-    const std::optional<std::chrono::microseconds> now = display.blink_clock();
-    if (!now || *now < *step.until) return Display::Wake::kTime;
-  }
+  const std::optional<std::chrono::microseconds> clock = display.blink_clock();
+  BlinkStep step = blink_step(screen, clock.value_or(std::chrono::microseconds{}), clock.has_value());
+  if (clock && until && (!step.until || *until <= *step.until)) step.until = until;
+  display.show(screen, step.phase);
+  // A display cannot tell a wake-up from its time running out: whatever
+  // ended the wait goes back to the caller, who shows the screen again (in
+  // the next phase at a blink edge). A wake-up that came as the edge was
+  // reached is never taken for the edge alone and lost.
+  return display.wait(keys, step.until);
 }
 
 bool show_and_wait(Display& display, const Console& screen, std::vector<std::uint8_t>& keys) {

@@ -84,9 +84,11 @@ class Display {
 // again at each blink edge while it waits: true with the keys appended,
 // false when no key can come any more.
 bool show_and_wait(Display& display, const Console& screen, std::vector<std::uint8_t>& keys);
-// The same, also ending when the blink clock reaches `until` (when given;
-// a display without a clock does not time it) or when the display's wait
-// ends early, woken from elsewhere: kTime then.
+// Shows the screen once, in the phase of the blink clock, and waits until
+// keys come (kKeys), no key can come any more (kEnded), or kTime: the next
+// blink edge, `until` (when given; a display without a clock does not time
+// it) or a wake-up from elsewhere, which the caller cannot tell apart and
+// so answers by looking at what may have changed and calling again.
 Display::Wake show_and_wait(Display& display, const Console& screen, std::vector<std::uint8_t>& keys,
                             std::optional<std::chrono::microseconds> until);
 

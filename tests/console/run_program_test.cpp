@@ -183,6 +183,19 @@ TEST(RunProgram, ABlinkingScreenIsShownInTheClocksPhaseAndWokenAtEachEdge) {
   }
 }
 
+// A wake-up from another thread (a module's output for the window) that
+// ends the wait just as the blink edge comes goes back to the caller; it is
+// not taken for the edge, after which the display would sleep on with the
+// output unread.
+TEST(ShowAndWait, AWakeUpAtTheBlinkEdgeReachesTheCaller) {
+  Console screen;
+  screen.at(1, 1) = Cell{'B', 0x8F};  // blinking white
+  RecordingDisplay display({{Display::Wake::kTime}}, microseconds{0});
+  std::vector<std::uint8_t> keys;
+  EXPECT_EQ(show_and_wait(display, screen, keys, microseconds{10 * kBlinkPhaseLength}), Display::Wake::kTime);
+  EXPECT_EQ(display.log, (std::vector<std::string>{"show visible", "wait until " + kFirstEdge}));
+}
+
 TEST(RunProgram, EveryEndingAndWhatTheDisplayIsLeftWith) {
   struct Case {
     const char* name;

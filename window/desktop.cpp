@@ -122,18 +122,17 @@ int set_aside(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
-void outlive_x_errors(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
-  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+void outlive_x_errors() {
+  // Loaded here if SDL has not loaded it yet; it stays loaded, as the
+  // handler must, for the whole run.
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY);
   if (x11 == nullptr) return;
   using Handler = int (*)(Display*, XErrorEvent*);
   using SetErrorHandler = Handler (*)(Handler);
-  // SDL's own handler, in place since the display was opened, passes every
-  // error on to Xlib's default, which ends the process.
+  // SDL keeps the handler it finds as the one to pass errors on to and puts
+  // it back as it closes the display, when the errors still owed arrive:
+  // Xlib's own would end the process with status 1 there.
   if (const auto set_handler = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetErrorHandler"))) set_handler(&set_aside);
-  dlclose(x11);
 }
 
 }  // namespace window

@@ -31,7 +31,8 @@ bool has_window_manager(SDL_Window* window);
 
 // On X, an error from a request that went wrong (a window that was already
 // gone, say) is set aside instead of ending the program, as Xlib does
-// unless told otherwise. Once the window is open.
-void outlive_x_errors(SDL_Window* window);
+// unless told otherwise. Before SDL starts its video, so that SDL passes
+// errors on to it and leaves it in place until the very end.
+void outlive_x_errors();
 
 }  // namespace window

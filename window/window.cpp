@@ -58,6 +58,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     if (is_set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
+  if (is_set("DISPLAY")) outlive_x_errors();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = "cannot reach the display" + display_names() + " (" + SDL_GetError() + ")";
     return nullptr;
@@ -110,7 +111,6 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
   set_window_icon(window);
   std::unique_ptr<Window> result(new Window(options, window, std::move(picture)));
   result->window_manager_ = has_window_manager(window);
-  outlive_x_errors(window);
   if (options.fullscreen) result->set_fullscreen(true);
   if (options.speak) result->speech_ = std::make_unique<Speech>("drevakosh-window");
   SDL_StartTextInput();

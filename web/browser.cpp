@@ -7,7 +7,8 @@
 
 // Each function hands its work to Module.page (web/page.js).
 
-EM_JS(void, dk_start, (double blink_phase_ms), { Module.page.start(blink_phase_ms); });
+EM_JS(void, dk_start, (double blink_phase_ms, int width, int height, int border),
+      { Module.page.start(blink_phase_ms, width, height, border); });
 
 EM_JS(int, dk_address_keys, (char* into, int size), { return Module.page.addressKeys(into, size); });
 
@@ -42,7 +43,8 @@ constexpr int kFieldSize = 64;
 }  // namespace
 
 void start(std::chrono::microseconds blink_phase) {
-  dk_start(std::chrono::duration<double, std::milli>(blink_phase).count());
+  dk_start(std::chrono::duration<double, std::milli>(blink_phase).count(), raster::kImageWidth, raster::kImageHeight,
+           raster::kBorderPixels);
 }
 
 std::string address_keys() {

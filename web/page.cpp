@@ -56,7 +56,10 @@ class PageDisplay : public console::Display {
   // Draws the screen last shown and hands it to the page.
   void draw(bool first_screen) {
     frame_.draw(*screen_);
-    browser::show(frame_, {console::screen_text(*screen_), console::words_text(console::screen_words(*screen_)),
+    // The copy for the clipboard is trimmed, as text copied from a terminal
+    // or the window is.
+    browser::show(frame_, {console::screen_text(*screen_, console::LineEnds::kTrimmed),
+                           console::words_text(console::screen_words(*screen_)),
                            first_screen});
   }
 

@@ -159,7 +159,7 @@ test('pictures match the capture tool', async (browser) => {
   }
 });
 
-test('Copy screen text puts the capture tool\'s text on the clipboard', async (browser) => {
+test('Copy screen text puts the capture tool\'s text on the clipboard, each line trimmed', async (browser) => {
   await browser.send('Browser.grantPermissions', { permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite'] });
   const page = await browser.newPage();
   await page.goto(pageUrl('<enter>'));
@@ -169,7 +169,9 @@ test('Copy screen text puts the capture tool\'s text on the clipboard', async (b
   await page.click(copy.x, copy.y);
   await page.waitFor("navigator.clipboard.readText().then((text) => text !== '')", 'the clipboard to fill', 5000);
   const text = await page.evaluate('navigator.clipboard.readText()');
-  const expected = captureText(['--keys', '<enter>', '--wait', '2']);
+  // The capture tool's lines without the spaces at their ends, as a copy
+  // from the window or a terminal holds them.
+  const expected = captureText(['--keys', '<enter>', '--wait', '2']).split('\n').map((l) => l.replace(/ +$/, '')).join('\n');
   expect(text === expected, `the clipboard holds:\n${text}\nnot the notice screen:\n${expected}`);
   const label = await page.evaluate("document.getElementById('copy').textContent");
   expect(label === 'Copied', `the button says ${JSON.stringify(label)} after copying`);

@@ -1,0 +1,140 @@
+#include "raster/pixels.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "raster/palette.h"
+#include "raster/raster.h"
+
+namespace raster {
+
+namespace {
+
+// Line-drawing codes whose ninth pixel column repeats the eighth.
+bool extends_right(int glyph) { return glyph >= 192 && glyph <= 223; }
+
+// The cursor: an underline in the cell's foreground on the cell's last two
+// pixel rows but one, as the text mode's default cursor shape.
+constexpr int kCursorFirstRow = 13;
+constexpr int kCursorLastRow = 14;
+constexpr CellRow kWholeRow = 0x1FF;
+
+// What one cell shows in a phase: its rows and its two colours as pixels.
+struct CellLook {
+  std::array<CellRow, kCellHeight> rows;
+  std::uint32_t background;
+  std::uint32_t difference;  // foreground ^ background
+};
+
+// Writes one pixel row of a cell, each of its nine pixels `scale` times.
+template <int kScale>
+std::uint32_t* put_row(std::uint32_t* out, CellRow mask, std::uint32_t background, std::uint32_t difference,
+                       int scale) {
+  const int times = kScale != 0 ? kScale : scale;
+  for (int x = 0; x < kCellWidth; ++x) {
+    const std::uint32_t lit = 0u - ((static_cast<std::uint32_t>(mask) >> (kCellWidth - 1 - x)) & 1u);
+    const std::uint32_t pixel = background ^ (difference & lit);
+    for (int i = 0; i < times; ++i) out[x * times + i] = pixel;
+  }
+  return out + kCellWidth * times;
+}
+
+template <int kScale>
+void put_rows(const CellLook* looks, int count, std::uint32_t* line, std::ptrdiff_t pitch, int scale) {
+  const auto span = static_cast<std::size_t>(count) * kCellWidth * static_cast<std::size_t>(scale) * sizeof(std::uint32_t);
+  for (int y = 0; y < kCellHeight; ++y) {
+    std::uint32_t* out = line;
+    for (int i = 0; i < count; ++i) {
+      const CellLook& look = looks[i];
+      out = put_row<kScale>(out, look.rows[static_cast<std::size_t>(y)], look.background, look.difference, scale);
+    }
+    // The other rows of the enlarged pixels repeat the first.
+    for (int i = 1; i < scale; ++i) std::memcpy(line + i * pitch, line, span);
+    line += scale * pitch;
+  }
+}
+
+void fill(const PixelTarget& into, int x, int y, int width, int height, std::uint32_t pixel) {
+  const int s = into.scale;
+  for (int row = y * s; row < (y + height) * s; ++row) {
+    std::fill_n(into.origin + row * into.pitch + x * s, width * s, pixel);
+  }
+}
+
+}  // namespace
+
+GlyphRows::GlyphRows(const Glyphs& font) {
+  for (int glyph = 0; glyph < 256; ++glyph) {
+    for (int y = 0; y < kGlyphHeight; ++y) {
+      const std::uint8_t bits = font[static_cast<std::size_t>(glyph)][static_cast<std::size_t>(y)];
+      const CellRow ninth = extends_right(glyph) ? (bits & 1u) : 0u;
+      rows_[static_cast<std::size_t>(glyph)][static_cast<std::size_t>(y)] = static_cast<CellRow>(bits << 1 | ninth);
+    }
+  }
+}
+
+const GlyphRows& builtin_glyph_rows() {
+  static const GlyphRows rows(kFont);
+  return rows;
+}
+
+PixelColours packed_colours(std::uint8_t alpha) {
+  PixelColours colours{};
+  for (int code = 0; code < 16; ++code) {
+    const Rgb rgb = palette_colour(code);
+    colours[static_cast<std::size_t>(code)] = std::uint32_t{alpha} << 24 | std::uint32_t{rgb.r} << 16 |
+                                              std::uint32_t{rgb.g} << 8 | rgb.b;
+  }
+  return colours;
+}
+
+void draw_cells(const console::Console& screen, BlinkPhase blink, int row, int first_column, int last_column,
+                const PixelTarget& into, const GlyphRows& glyphs) {
+  first_column = std::max(first_column, 1);
+  last_column = std::min(last_column, console::kColumns);
+  const int count = last_column - first_column + 1;
+  if (count <= 0) return;
+  const bool visible = blink == BlinkPhase::kVisible;
+  const int cursor_column =
+      visible && screen.cursor_shown() && screen.cursor().row == row ? screen.cursor().column : 0;
+  std::array<CellLook, console::kColumns> looks;
+  for (int i = 0; i < count; ++i) {
+    const int column = first_column + i;
+    const console::Cell& cell = screen.at(row, column);
+    CellLook& look = looks[static_cast<std::size_t>(i)];
+    if (visible || !console::blinks(cell.attribute)) {
+      look.rows = glyphs.rows(cell.glyph);
+    } else {
+      look.rows = {};
+    }
+    if (column == cursor_column) {
+      for (int y = kCursorFirstRow; y <= kCursorLastRow; ++y) look.rows[static_cast<std::size_t>(y)] = kWholeRow;
+    }
+    const std::uint32_t foreground = into.colours[static_cast<std::size_t>(console::foreground_of(cell.attribute))];
+    look.background = into.colours[static_cast<std::size_t>(console::background_of(cell.attribute))];
+    look.difference = foreground ^ look.background;
+  }
+  const int s = into.scale;
+  std::uint32_t* line = into.origin + cell_y(row) * s * into.pitch + cell_x(first_column) * s;
+  switch (s) {
+    case 1: put_rows<1>(looks.data(), count, line, into.pitch, s); break;
+    case 2: put_rows<2>(looks.data(), count, line, into.pitch, s); break;
+    case 3: put_rows<3>(looks.data(), count, line, into.pitch, s); break;
+    default: put_rows<0>(looks.data(), count, line, into.pitch, s); break;
+  }
+}
+
+void draw_border(const console::Console& screen, const PixelTarget& into) {
+  const std::uint32_t border = into.colours[static_cast<std::size_t>(screen.border_colour() & 0x0F)];
+  fill(into, 0, 0, kImageWidth, kBorderPixels, border);
+  fill(into, 0, kImageHeight - kBorderPixels, kImageWidth, kBorderPixels, border);
+  fill(into, 0, kBorderPixels, kBorderPixels, kImageHeight - 2 * kBorderPixels, border);
+  fill(into, kImageWidth - kBorderPixels, kBorderPixels, kBorderPixels, kImageHeight - 2 * kBorderPixels, border);
+}
+
+void draw_screen(const console::Console& screen, BlinkPhase blink, const PixelTarget& into, const GlyphRows& glyphs) {
+  draw_border(screen, into);
+  for (int row = 1; row <= console::kRows; ++row) draw_cells(screen, blink, row, 1, console::kColumns, into, glyphs);
+}
+
+}  // namespace raster

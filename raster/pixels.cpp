@@ -26,27 +26,62 @@ struct CellLook {
   std::uint32_t difference;  // foreground ^ background
 };
 
+// Four pixels at once (a vector where the processor has them, the same
+// code in four steps where not).
+using Four = std::uint32_t __attribute__((vector_size(16)));
+
+// The eight pixels of a glyph row's byte as masks: all ones where lit.
+struct LitMasks {
+  std::array<std::array<Four, 2>, 256> masks{};
+  LitMasks() {
+    for (std::size_t bits = 0; bits < 256; ++bits) {
+      for (std::size_t x = 0; x < 8; ++x) masks[bits][x / 4][x % 4] = ((bits >> (7 - x)) & 1u) != 0 ? ~0u : 0u;
+    }
+  }
+};
+
+const LitMasks& lit_masks() {
+  static const LitMasks masks;
+  return masks;
+}
+
 // Writes one pixel row of a cell, each of its nine pixels `scale` times.
 template <int kScale>
-std::uint32_t* put_row(std::uint32_t* out, CellRow mask, std::uint32_t background, std::uint32_t difference,
-                       int scale) {
+std::uint32_t* put_row(std::uint32_t* out, const LitMasks& lit, CellRow mask, std::uint32_t background,
+                       std::uint32_t difference, int scale) {
   const int times = kScale != 0 ? kScale : scale;
-  for (int x = 0; x < kCellWidth; ++x) {
-    const std::uint32_t lit = 0u - ((static_cast<std::uint32_t>(mask) >> (kCellWidth - 1 - x)) & 1u);
-    const std::uint32_t pixel = background ^ (difference & lit);
-    for (int i = 0; i < times; ++i) out[x * times + i] = pixel;
+  const auto& masks = lit.masks[static_cast<std::size_t>(mask >> 1)];
+  const Four backgrounds = Four{} + background;
+  const Four differences = Four{} + difference;
+  const Four left = backgrounds ^ (differences & masks[0]);
+  const Four right = backgrounds ^ (differences & masks[1]);
+  const std::uint32_t ninth = background ^ (difference & (0u - (mask & 1u)));
+  if (times == 1) {
+    std::memcpy(out, &left, sizeof left);
+    std::memcpy(out + 4, &right, sizeof right);
+    out[8] = ninth;
+    return out + kCellWidth;
   }
-  return out + kCellWidth * times;
+  std::uint32_t pixels[kCellWidth];
+  std::memcpy(pixels, &left, sizeof left);
+  std::memcpy(pixels + 4, &right, sizeof right);
+  pixels[8] = ninth;
+  for (int x = 0; x < kCellWidth; ++x) {
+    for (int i = 0; i < times; ++i) *out++ = pixels[x];
+  }
+  return out;
 }
 
 template <int kScale>
 void put_rows(const CellLook* looks, int count, std::uint32_t* line, std::ptrdiff_t pitch, int scale) {
   const auto span = static_cast<std::size_t>(count) * kCellWidth * static_cast<std::size_t>(scale) * sizeof(std::uint32_t);
+  const LitMasks& lit = lit_masks();
   for (int y = 0; y < kCellHeight; ++y) {
     std::uint32_t* out = line;
     for (int i = 0; i < count; ++i) {
       const CellLook& look = looks[i];
-      out = put_row<kScale>(out, look.rows[static_cast<std::size_t>(y)], look.background, look.difference, scale);
+      out = put_row<kScale>(out, lit, look.rows[static_cast<std::size_t>(y)], look.background, look.difference,
+                            scale);
     }
     // The other rows of the enlarged pixels repeat the first.
     for (int i = 1; i < scale; ++i) std::memcpy(line + i * pitch, line, span);

@@ -9,7 +9,8 @@ namespace raster {
 
 std::optional<PictureArea> ShownScreen::show(const console::Console& screen, BlinkPhase blink,
                                              const PixelTarget& into, const GlyphRows& glyphs) {
-  const console::Position cursor = screen.cursor_shown() ? screen.cursor() : console::Position{0, 0};
+  const console::Position cursor =
+      blink == BlinkPhase::kVisible && screen.cursor_shown() ? screen.cursor() : console::Position{0, 0};
   if (!shown_ || shown_->border != screen.border_colour()) {
     draw_screen(screen, blink, into, glyphs);
     shown_ = Content{screen.cells(), screen.border_colour(), cursor, blink};
@@ -17,7 +18,7 @@ std::optional<PictureArea> ShownScreen::show(const console::Console& screen, Bli
   }
   Content& before = *shown_;
   const bool phase_changed = before.blink != blink;
-  const bool cursor_changed = phase_changed || before.cursor != cursor;
+  const bool cursor_changed = before.cursor != cursor;
   int top = console::kRows + 1, bottom = 0, left = console::kColumns + 1, right = 0;
   for (int row = 1; row <= console::kRows; ++row) {
     const auto offset = static_cast<std::size_t>((row - 1) * console::kColumns);

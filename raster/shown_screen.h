@@ -32,7 +32,7 @@ class ShownScreen {
   struct Content {
     console::Cells cells{};
     int border = 0;
-    console::Position cursor{0, 0};  // {0, 0}: no cursor shown
+    console::Position cursor{0, 0};  // where the cursor is drawn; {0, 0}: nowhere
     BlinkPhase blink = BlinkPhase::kVisible;
   };
   std::optional<Content> shown_;  // none: the target's pixels are unknown

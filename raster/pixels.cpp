@@ -123,6 +123,16 @@ PixelColours packed_colours(std::uint8_t alpha) {
   return colours;
 }
 
+PixelColours rgba_colours() {
+  PixelColours colours{};
+  for (int code = 0; code < 16; ++code) {
+    const Rgb rgb = palette_colour(code);
+    const std::uint8_t bytes[4] = {rgb.r, rgb.g, rgb.b, 0xFF};
+    std::memcpy(&colours[static_cast<std::size_t>(code)], bytes, sizeof bytes);
+  }
+  return colours;
+}
+
 void draw_cells(const console::Console& screen, BlinkPhase blink, int row, int first_column, int last_column,
                 const PixelTarget& into, const GlyphRows& glyphs) {
   first_column = std::max(first_column, 1);
@@ -153,8 +163,6 @@ void draw_cells(const console::Console& screen, BlinkPhase blink, int row, int f
   std::uint32_t* line = into.origin + cell_y(row) * s * into.pitch + cell_x(first_column) * s;
   switch (s) {
     case 1: put_rows<1>(looks.data(), count, line, into.pitch, s); break;
-    case 2: put_rows<2>(looks.data(), count, line, into.pitch, s); break;
-    case 3: put_rows<3>(looks.data(), count, line, into.pitch, s); break;
     default: put_rows<0>(looks.data(), count, line, into.pitch, s); break;
   }
 }

@@ -40,6 +40,9 @@ const GlyphRows& builtin_glyph_rows();
 using PixelColours = std::array<std::uint32_t, 16>;
 // The palette as 0xAARRGGBB pixels with the alpha byte given.
 PixelColours packed_colours(std::uint8_t alpha = 0);
+// The palette as pixels whose four bytes in memory are red, green, blue and
+// an opaque alpha, whatever the processor's byte order: a canvas's layout.
+PixelColours rgba_colours();
 
 // Where the picture is drawn: 32-bit pixels, the picture's top-left pixel
 // at `origin`, `pitch` pixels from one row to the next, every picture pixel

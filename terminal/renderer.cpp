@@ -207,13 +207,16 @@ const std::string& Renderer::frame_with(const console::Console& console,
   visible_columns_ = columns_ > 0 ? std::min(columns_, kColumns) : kColumns;
   const console::Cells& cells = console.cells();
   for (std::size_t i = 0; i < back_.size(); ++i) back_[i] = key_of(cells[i], attributes);
-  constexpr std::size_t kRowBytes = kColumns * sizeof(Key);
-  auto row_changed = [&](int row) {
-    const std::size_t base = static_cast<std::size_t>((row - 1) * kColumns);
-    return std::memcmp(&back_[base], &front_[base], kRowBytes) != 0;
-  };
   last_changed_row_ = visible_rows;
   while (last_changed_row_ > 0 && !row_changed(last_changed_row_)) --last_changed_row_;
+
+  // What the cells are drawn from, should they be drawn a second way.
+  const std::size_t start_of_cells = out_.size();
+  front_before_ = front_;
+  const Pen pen_before = pen_;
+  const int cursor_row_before = cursor_row_;
+  const int cursor_column_before = cursor_column_;
+  colour_changes_ = 0;
 
   // Where the screen ends in blanks of one colour that ED (erase below) can
   // make: only where what ED also clears outside the 80 x 25 cells shows
@@ -228,9 +231,29 @@ const std::string& Renderer::frame_with(const console::Console& console,
     screen_erase_from_ = from;
   }
 
-  for (int row = 1; row <= last_changed_row_; ++row) {
-    if (!row_changed(row)) continue;
-    if (!draw_row(row, &back_[static_cast<std::size_t>((row - 1) * kColumns)])) break;
+  draw_rows(kAnyPen);
+  // A screen whose rows change colour many times (a backdrop, a box and a
+  // shadow side by side) is cheaper drawn one colour at a time, with moves
+  // between the runs instead of a colour change at each: both are drawn
+  // and the shorter kept.
+  if (colour_changes_ > kColourChangesWorthRegrouping) {
+    const std::size_t row_major_end = out_.size();
+    const DrawnState row_major{front_, pen_, cursor_row_, cursor_column_};
+    front_ = front_before_;
+    pen_ = pen_before;
+    cursor_row_ = cursor_row_before;
+    cursor_column_ = cursor_column_before;
+    draw_by_colour();
+    const std::size_t by_colour = out_.size() - row_major_end;
+    if (by_colour < row_major_end - start_of_cells) {
+      out_.erase(start_of_cells, row_major_end - start_of_cells);
+    } else {
+      out_.resize(row_major_end);
+      front_ = row_major.front;
+      pen_ = row_major.pen;
+      cursor_row_ = row_major.cursor_row;
+      cursor_column_ = row_major.cursor_column;
+    }
   }
 
   if (out_.size() == start) {
@@ -271,12 +294,44 @@ void Renderer::paint_border(int colour) {
   }
 }
 
-bool Renderer::draw_row(int row, const Key* keys) {
+int Renderer::pen_of(Key key) { return is_blank_key(key) ? 0x100 | key_bg(key) << 4 : key & 0xFF; }
+
+bool Renderer::row_changed(int row) const {
+  const std::size_t base = static_cast<std::size_t>((row - 1) * kColumns);
+  return std::memcmp(&back_[base], &front_[base], kColumns * sizeof(Key)) != 0;
+}
+
+void Renderer::draw_rows(int pen) {
+  for (int row = 1; row <= last_changed_row_; ++row) {
+    if (!row_changed(row)) continue;
+    if (!draw_row(row, &back_[static_cast<std::size_t>((row - 1) * kColumns)], pen)) break;
+  }
+}
+
+void Renderer::draw_by_colour() {
+  // The colours in the order they first come, each drawn over all rows.
+  std::array<bool, 0x180> seen{};
+  for (int row = 1; row <= last_changed_row_; ++row) {
+    const std::size_t base = static_cast<std::size_t>((row - 1) * kColumns);
+    for (int column = 1; column <= visible_columns_; ++column) {
+      const std::size_t i = base + static_cast<std::size_t>(column - 1);
+      if (back_[i] == front_[i]) continue;
+      const int pen = pen_of(back_[i]);
+      if (seen[static_cast<std::size_t>(pen)]) continue;
+      seen[static_cast<std::size_t>(pen)] = true;
+      draw_rows(pen);
+    }
+  }
+}
+
+bool Renderer::draw_row(int row, const Key* keys, int pen) {
   Key* front = &front_[static_cast<std::size_t>((row - 1) * kColumns)];
   const int last = visible_columns_;
   for (int column = 1; column <= last; ++column) {
     const Key key = keys[column - 1];
     if (front[column - 1] == key) continue;
+    // A blank goes with any pen of its background.
+    if (pen != kAnyPen && pen_of(key) != pen && !(is_blank_key(key) && key_bg(key) == ((pen >> 4) & 7))) continue;
     move_to(row, column, keys);
 
     // Erasing never carries the blink: the Linux console would erase with it.
@@ -506,6 +561,7 @@ void Renderer::set_pen(int fg, int bg, bool blink) {
     return;
   }
 
+  ++colour_changes_;
   out_.append("\x1b[");
   bool first = true;
   auto parameter = [&](std::string_view p) {

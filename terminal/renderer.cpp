@@ -294,7 +294,18 @@ void Renderer::paint_border(int colour) {
   }
 }
 
-int Renderer::pen_of(Key key) { return is_blank_key(key) ? 0x100 | key_bg(key) << 4 : key & 0xFF; }
+int Renderer::pen_of(const Key* keys, int column) {
+  // A blank goes with the text left of it in its background, so that the
+  // gaps between words are written with the words.
+  const Key key = keys[column - 1];
+  if (!is_blank_key(key)) return key & 0xFF;
+  for (int c = column - 1; c >= 1; --c) {
+    const Key left = keys[c - 1];
+    if (key_bg(left) != key_bg(key)) break;
+    if (!is_blank_key(left)) return left & 0xFF;
+  }
+  return 0x100 | key_bg(key) << 4;
+}
 
 bool Renderer::row_changed(int row) const {
   const std::size_t base = static_cast<std::size_t>((row - 1) * kColumns);
@@ -316,7 +327,7 @@ void Renderer::draw_by_colour() {
     for (int column = 1; column <= visible_columns_; ++column) {
       const std::size_t i = base + static_cast<std::size_t>(column - 1);
       if (back_[i] == front_[i]) continue;
-      const int pen = pen_of(back_[i]);
+      const int pen = pen_of(&back_[base], column);
       if (seen[static_cast<std::size_t>(pen)]) continue;
       seen[static_cast<std::size_t>(pen)] = true;
       draw_rows(pen);
@@ -330,8 +341,7 @@ bool Renderer::draw_row(int row, const Key* keys, int pen) {
   for (int column = 1; column <= last; ++column) {
     const Key key = keys[column - 1];
     if (front[column - 1] == key) continue;
-    // A blank goes with any pen of its background.
-    if (pen != kAnyPen && pen_of(key) != pen && !(is_blank_key(key) && key_bg(key) == ((pen >> 4) & 7))) continue;
+    if (pen != kAnyPen && pen_of(keys, column) != pen) continue;
     move_to(row, column, keys);
 
     // Erasing never carries the blink: the Linux console would erase with it.

@@ -128,9 +128,10 @@ class Renderer {
   // first come.
   void draw_by_colour();
   bool row_changed(int row) const;
-  // What a cell needs of the pen: its colours and blink, or for a blank
-  // only its background.
-  static int pen_of(Key key);
+  // The pen a cell of a row is drawn with when drawing one colour at a
+  // time: its colours and blink; a blank, the pen of the text left of it in
+  // the same background, or its background alone.
+  static int pen_of(const Key* keys, int column);
   // Ways to move the cursor: to the row (kFull: CUP to the cell at once),
   // then along it (kFill rewrites the cells passed over as they stand).
   enum class Vertical { kNone, kNewLine, kDown, kUp, kAbsoluteRow, kFull };

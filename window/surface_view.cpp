@@ -39,8 +39,11 @@ bool SurfaceView::show(const console::Console& screen, console::BlinkPhase phase
   // A window smaller than the picture shows its middle.
   const bool direct = surface->format->BytesPerPixel == 4 && left >= 0 && top >= 0;
   // The border colour shows all round the picture: a new one fills the
-  // window again.
+  // window again. So does a new surface (the window's size changed).
   if (screen.border_colour() != border_) whole_ = true;
+  if (surface != last_surface_ || surface->w != last_size_.w || surface->h != last_size_.h) whole_ = true;
+  last_surface_ = surface;
+  last_size_ = {0, 0, surface->w, surface->h};
   if (whole_) {
     border_ = screen.border_colour();
     const raster::Rgb border = raster::palette_colour(screen.border_colour());

@@ -36,6 +36,9 @@ class SurfaceView {
   SDL_Window* window_;
   bool whole_ = true;
   int border_ = -1;  // the border colour the window shows round the picture
+  // The window's pixels drawn last, and their size: others are new.
+  SDL_Surface* last_surface_ = nullptr;
+  SDL_Rect last_size_{};
   raster::ShownScreen shown_;
   // Where the window's pixels are not 32 bits or do not hold the whole
   // enlarged picture: the picture drawn here and copied over (clipped,

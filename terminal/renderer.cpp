@@ -294,17 +294,22 @@ void Renderer::paint_border(int colour) {
   }
 }
 
-int Renderer::pen_of(const Key* keys, int column) {
+void Renderer::choose_pens() {
   // A blank goes with the text left of it in its background, so that the
   // gaps between words are written with the words.
-  const Key key = keys[column - 1];
-  if (!is_blank_key(key)) return key & 0xFF;
-  for (int c = column - 1; c >= 1; --c) {
-    const Key left = keys[c - 1];
-    if (key_bg(left) != key_bg(key)) break;
-    if (!is_blank_key(left)) return left & 0xFF;
+  for (int row = 1; row <= kRows; ++row) {
+    int left_pen = -1;  // the pen of the last text in this stretch of one background
+    int left_bg = -1;
+    for (int column = 1; column <= kColumns; ++column) {
+      const auto i = static_cast<std::size_t>((row - 1) * kColumns + column - 1);
+      const Key key = back_[i];
+      const int bg = key_bg(key);
+      if (bg != left_bg) left_pen = -1;
+      left_bg = bg;
+      if (!is_blank_key(key)) left_pen = key & 0xFF;
+      pens_[i] = static_cast<std::int16_t>(left_pen >= 0 ? left_pen : 0x100 | bg << 4);
+    }
   }
-  return 0x100 | key_bg(key) << 4;
 }
 
 bool Renderer::row_changed(int row) const {
@@ -320,6 +325,7 @@ void Renderer::draw_rows(int pen) {
 }
 
 void Renderer::draw_by_colour() {
+  choose_pens();
   // The colours in the order they first come, each drawn over all rows.
   std::array<bool, 0x180> seen{};
   for (int row = 1; row <= last_changed_row_; ++row) {
@@ -327,7 +333,7 @@ void Renderer::draw_by_colour() {
     for (int column = 1; column <= visible_columns_; ++column) {
       const std::size_t i = base + static_cast<std::size_t>(column - 1);
       if (back_[i] == front_[i]) continue;
-      const int pen = pen_of(&back_[base], column);
+      const int pen = pens_[i];
       if (seen[static_cast<std::size_t>(pen)]) continue;
       seen[static_cast<std::size_t>(pen)] = true;
       draw_rows(pen);
@@ -341,7 +347,7 @@ bool Renderer::draw_row(int row, const Key* keys, int pen) {
   for (int column = 1; column <= last; ++column) {
     const Key key = keys[column - 1];
     if (front[column - 1] == key) continue;
-    if (pen != kAnyPen && pen_of(keys, column) != pen) continue;
+    if (pen != kAnyPen && pens_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)] != pen) continue;
     move_to(row, column, keys);
 
     // Erasing never carries the blink: the Linux console would erase with it.

@@ -128,10 +128,10 @@ class Renderer {
   // first come.
   void draw_by_colour();
   bool row_changed(int row) const;
-  // The pen a cell of a row is drawn with when drawing one colour at a
-  // time: its colours and blink; a blank, the pen of the text left of it in
-  // the same background, or its background alone.
-  static int pen_of(const Key* keys, int column);
+  // Sets the pen each cell of this frame is drawn with when drawing one
+  // colour at a time: its colours and blink; a blank, the pen of the text
+  // left of it in the same background, or its background alone.
+  void choose_pens();
   // Ways to move the cursor: to the row (kFull: CUP to the cell at once),
   // then along it (kFill rewrites the cells passed over as they stand).
   enum class Vertical { kNone, kNewLine, kDown, kUp, kAbsoluteRow, kFull };
@@ -210,6 +210,7 @@ class Renderer {
     int cursor_column;
   };
   std::array<Key, console::kRows * console::kColumns> front_before_{};  // at the frame's start
+  std::array<std::int16_t, console::kRows * console::kColumns> pens_{};  // see choose_pens
 };
 
 }  // namespace terminal

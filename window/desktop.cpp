@@ -122,6 +122,16 @@ int set_aside(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
+void outlive_x_errors_to_the_end() {
+  // Loaded for good: the handler lives in the library's own state, which
+  // SDL shares when it loads the same library.
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY);
+  if (x11 == nullptr) return;
+  using Handler = int (*)(Display*, XErrorEvent*);
+  using SetErrorHandler = Handler (*)(Handler);
+  if (const auto set_handler = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetErrorHandler"))) set_handler(&set_aside);
+}
+
 void outlive_x_errors(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

@@ -33,5 +33,10 @@ bool has_window_manager(SDL_Window* window);
 // gone, say) is set aside instead of ending the program, as Xlib does
 // unless told otherwise. Once the window is open.
 void outlive_x_errors(SDL_Window* window);
+// The same before SDL opens the display: SDL keeps the handler it finds
+// and puts it back when it quits, when errors of the last requests (the
+// answer to a clipboard request from a window already gone) may still
+// come in. Where X's library cannot be loaded, nothing.
+void outlive_x_errors_to_the_end();
 
 }  // namespace window

@@ -58,6 +58,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     if (is_set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
+  if (is_set("DISPLAY")) outlive_x_errors_to_the_end();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = "cannot reach the display" + display_names() + " (" + SDL_GetError() + ")";
     return nullptr;

@@ -46,10 +46,14 @@ int run(const std::vector<std::string>& argv, const std::vector<std::string>& en
 // benchmark's floor program).
 class WindowProgram {
  public:
+  // Whether its window must be seen: a program that may end at once on its
+  // own may also end before that, and then has no window.
+  enum class Seen { kRequired, kUnlessEndedFirst };
   // Starts drevakosh-window in `directory` with the arguments; waits for
   // its window to be shown (throws std::runtime_error when it is not within
-  // the time).
-  WindowProgram(const XServer& server, const std::vector<std::string>& args, const std::string& directory);
+  // the time, or the program ended first where that is not allowed).
+  WindowProgram(const XServer& server, const std::vector<std::string>& args, const std::string& directory,
+                Seen seen = Seen::kRequired);
   // The same for another program, argv[0] its path.
   WindowProgram(const XServer& server, const std::vector<std::string>& argv, const std::string& directory,
                 bool other_program);
@@ -96,7 +100,7 @@ class WindowProgram {
   std::optional<std::string> clipboard() const;
 
  private:
-  void start(std::vector<std::string> argv);
+  void start(std::vector<std::string> argv, Seen seen = Seen::kRequired);
 
   const XServer* server_;
   std::string directory_;

@@ -174,8 +174,8 @@ int run(const Options& options) {
              ratio_of(static_cast<double>(total(bytes.ours_24bit)), curses));
   table.info("bytes, 256 colours, border by OSC 11", bytes_text(bytes.ours_osc11), curses_bytes,
              ratio_of(static_cast<double>(total(bytes.ours_osc11)), curses));
-  table.info("floor: glyphs of the changed cells", bytes_text(bytes.ours), "floor " + bytes_text(bytes.glyph_floor),
-             ratio_of(ours, glyphs));
+  table.target("floor: glyphs of the changed cells", bytes_text(bytes.ours), "floor " + bytes_text(bytes.glyph_floor),
+               ratio_of(ours, glyphs), 1.4);
   table.info("  curses against the floor", curses_bytes, "floor " + bytes_text(bytes.glyph_floor), ratio_of(curses, glyphs));
   table.info("  changed blanks as spaces too", bytes_text(bytes.ours), "cells " + bytes_text(bytes.changed_cells),
              ratio_of(ours, static_cast<double>(total(bytes.changed_cells))));
@@ -188,7 +188,7 @@ int run(const Options& options) {
   const bench::Samples& keys = terminal.key_to_frame_us;
   const bench::Samples& echoes = terminal.key_to_echo_us;
   table.target("key to whole frame, median of " + std::to_string(keys.values.size()), format("%.1f us", keys.median()),
-               "echo floor " + format("%.1f us", echoes.median()), ratio_of(keys.median(), echoes.median()), 1.5,
+               "echo floor " + format("%.1f us", echoes.median()), ratio_of(keys.median(), echoes.median()), 1.2,
                !keys.problem.empty() ? keys.problem : echoes.problem);
   if (keys.problem.empty() && echoes.problem.empty()) {
     table.info("  10% and 90% of the keys within", format("%.1f", keys.quantile(0.1)) + format(" / %.1f us", keys.quantile(0.9)),
@@ -200,7 +200,7 @@ int run(const Options& options) {
   const bench::Samples& floor_starts = terminal.floor_start_ms;
   table.target("start to first whole frame, median of " + std::to_string(starts.values.size()),
                format("%.2f ms", starts.median()), "one-byte floor " + format("%.2f ms", floor_starts.median()),
-               ratio_of(starts.median(), floor_starts.median()), 2.0,
+               ratio_of(starts.median(), floor_starts.median()), 1.2,
                !starts.problem.empty() ? starts.problem : floor_starts.problem);
   table.target("peak resident memory", format("%.0f KiB", static_cast<double>(terminal.max_rss_kib)),
                "minimal C++ " + format("%.0f KiB", static_cast<double>(terminal.floor_max_rss_kib)),

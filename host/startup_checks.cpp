@@ -2,6 +2,10 @@
 
 #include <sys/utsname.h>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -33,11 +37,14 @@ bool memory_available() {
 }
 
 // The build's processor baseline: on x86-64 the features every x86-64
-// processor has, which the compiler may use anywhere.
+// processor has, which the compiler may use anywhere. Read from the one
+// CPUID leaf that tells them: in a virtual machine each CPUID costs
+// microseconds, and the compiler's own feature survey asks a dozen.
 bool processor_supported() {
 #if defined(__x86_64__)
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("sse2") && __builtin_cpu_supports("cmov");
+  unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+  return (edx & bit_SSE2) != 0 && (edx & bit_CMOV) != 0;
 #else
   return true;
 #endif

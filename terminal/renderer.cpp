@@ -210,13 +210,16 @@ const std::string& Renderer::frame_with(const console::Console& console,
   visible_columns_ = columns_ > 0 ? std::min(columns_, kColumns) : kColumns;
   const console::Cells& cells = console.cells();
   for (std::size_t i = 0; i < back_.size(); ++i) back_[i] = key_of(cells[i], attributes);
-  constexpr std::size_t kRowBytes = kColumns * sizeof(Key);
-  auto row_changed = [&](int row) {
-    const std::size_t base = static_cast<std::size_t>((row - 1) * kColumns);
-    return std::memcmp(&back_[base], &front_[base], kRowBytes) != 0;
-  };
   last_changed_row_ = visible_rows;
   while (last_changed_row_ > 0 && !row_changed(last_changed_row_)) --last_changed_row_;
+
+  // What the cells are drawn from, should they be drawn a second way.
+  const std::size_t start_of_cells = out_.size();
+  front_before_ = front_;
+  const Pen pen_before = pen_;
+  const int cursor_row_before = cursor_row_;
+  const int cursor_column_before = cursor_column_;
+  colour_changes_ = 0;
 
   // Where the screen ends in blanks of one colour that ED (erase below) can
   // make: only where what ED also clears outside the 80 x 25 cells shows
@@ -231,9 +234,29 @@ const std::string& Renderer::frame_with(const console::Console& console,
     screen_erase_from_ = from;
   }
 
-  for (int row = 1; row <= last_changed_row_; ++row) {
-    if (!row_changed(row)) continue;
-    if (!draw_row(row, &back_[static_cast<std::size_t>((row - 1) * kColumns)])) break;
+  draw_rows(kAnyPen);
+  // A screen whose rows change colour many times (a backdrop, a box and a
+  // shadow side by side) is cheaper drawn one colour at a time, with moves
+  // between the runs instead of a colour change at each: both are drawn
+  // and the shorter kept.
+  if (colour_changes_ > kColourChangesWorthRegrouping) {
+    const std::size_t row_major_end = out_.size();
+    const DrawnState row_major{front_, pen_, cursor_row_, cursor_column_};
+    front_ = front_before_;
+    pen_ = pen_before;
+    cursor_row_ = cursor_row_before;
+    cursor_column_ = cursor_column_before;
+    draw_by_colour();
+    const std::size_t by_colour = out_.size() - row_major_end;
+    if (by_colour < row_major_end - start_of_cells) {
+      out_.erase(start_of_cells, row_major_end - start_of_cells);
+    } else {
+      out_.resize(row_major_end);
+      front_ = row_major.front;
+      pen_ = row_major.pen;
+      cursor_row_ = row_major.cursor_row;
+      cursor_column_ = row_major.cursor_column;
+    }
   }
 
   if (out_.size() == start) {
@@ -274,12 +297,60 @@ void Renderer::paint_border(int colour) {
   }
 }
 
-bool Renderer::draw_row(int row, const Key* keys) {
+void Renderer::choose_pens() {
+  // A blank goes with the text left of it in its background, so that the
+  // gaps between words are written with the words.
+  for (int row = 1; row <= kRows; ++row) {
+    int left_pen = -1;  // the pen of the last text in this stretch of one background
+    int left_bg = -1;
+    for (int column = 1; column <= kColumns; ++column) {
+      const auto i = static_cast<std::size_t>((row - 1) * kColumns + column - 1);
+      const Key key = back_[i];
+      const int bg = key_bg(key);
+      if (bg != left_bg) left_pen = -1;
+      left_bg = bg;
+      if (!is_blank_key(key)) left_pen = key & 0xFF;
+      pens_[i] = static_cast<std::int16_t>(left_pen >= 0 ? left_pen : 0x100 | bg << 4);
+    }
+  }
+}
+
+bool Renderer::row_changed(int row) const {
+  const std::size_t base = static_cast<std::size_t>((row - 1) * kColumns);
+  return std::memcmp(&back_[base], &front_[base], kColumns * sizeof(Key)) != 0;
+}
+
+void Renderer::draw_rows(int pen) {
+  for (int row = 1; row <= last_changed_row_; ++row) {
+    if (!row_changed(row)) continue;
+    if (!draw_row(row, &back_[static_cast<std::size_t>((row - 1) * kColumns)], pen)) break;
+  }
+}
+
+void Renderer::draw_by_colour() {
+  choose_pens();
+  // The colours in the order they first come, each drawn over all rows.
+  std::array<bool, 0x180> seen{};
+  for (int row = 1; row <= last_changed_row_; ++row) {
+    const std::size_t base = static_cast<std::size_t>((row - 1) * kColumns);
+    for (int column = 1; column <= visible_columns_; ++column) {
+      const std::size_t i = base + static_cast<std::size_t>(column - 1);
+      if (back_[i] == front_[i]) continue;
+      const int pen = pens_[i];
+      if (seen[static_cast<std::size_t>(pen)]) continue;
+      seen[static_cast<std::size_t>(pen)] = true;
+      draw_rows(pen);
+    }
+  }
+}
+
+bool Renderer::draw_row(int row, const Key* keys, int pen) {
   Key* front = &front_[static_cast<std::size_t>((row - 1) * kColumns)];
   const int last = visible_columns_;
   for (int column = 1; column <= last; ++column) {
     const Key key = keys[column - 1];
     if (front[column - 1] == key) continue;
+    if (pen != kAnyPen && pens_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)] != pen) continue;
     move_to(row, column, keys);
 
     // Erasing never carries the blink: the Linux console would erase with it.
@@ -509,6 +580,7 @@ void Renderer::set_pen(int fg, int bg, bool blink) {
     return;
   }
 
+  ++colour_changes_;
   out_.append("\x1b[");
   bool first = true;
   auto parameter = [&](std::string_view p) {

@@ -117,9 +117,21 @@ class Renderer {
   // Whether the blank `key` may be made by erasing (EL, ECH, ED).
   bool erases_to(Key key) const;
   void paint_border(int colour);
-  // Draws the changed cells of a row; false when it erased the rest of the
+  // Draws the changed cells of a row (only those in the colours `pen`
+  // stands for, or all with kAnyPen); false when it erased the rest of the
   // screen, so that no later row needs drawing.
-  bool draw_row(int row, const Key* keys);
+  static constexpr int kAnyPen = -1;
+  bool draw_row(int row, const Key* keys, int pen = kAnyPen);
+  // The changed rows, row by row (only the cells of `pen` unless kAnyPen).
+  void draw_rows(int pen);
+  // The changed cells one colour at a time, the colours in the order they
+  // first come.
+  void draw_by_colour();
+  bool row_changed(int row) const;
+  // Sets the pen each cell of this frame is drawn with when drawing one
+  // colour at a time: its colours and blink; a blank, the pen of the text
+  // left of it in the same background, or its background alone.
+  void choose_pens();
   // Ways to move the cursor: to the row (kFull: CUP to the cell at once),
   // then along it (kFill rewrites the cells passed over as they stand).
   enum class Vertical { kNone, kNewLine, kDown, kUp, kAbsoluteRow, kFull };
@@ -187,6 +199,18 @@ class Renderer {
   int screen_erase_from_ = kNoScreenErase;
 
   std::string out_;
+  // Colour changes (SGR) in the frame so far; more than this and the frame
+  // is drawn one colour at a time as well, to keep the shorter.
+  static constexpr int kColourChangesWorthRegrouping = 8;
+  int colour_changes_ = 0;
+  struct DrawnState {
+    std::array<Key, console::kRows * console::kColumns> front;
+    Pen pen;
+    int cursor_row;
+    int cursor_column;
+  };
+  std::array<Key, console::kRows * console::kColumns> front_before_{};  // at the frame's start
+  std::array<std::int16_t, console::kRows * console::kColumns> pens_{};  // see choose_pens
 };
 
 }  // namespace terminal

@@ -175,8 +175,10 @@ void release() { g_holding.store(false); }
 
 int wake_descriptor() { return g_held != nullptr ? g_held->wake[0] : -1; }
 
-Events take_events() {
-  if (g_held != nullptr && g_held->wake[0] >= 0) {
+Events take_events(bool woken) {
+  // A handler sets its flag before it writes the wake-up: bytes written
+  // after this drain make the descriptor readable for the next wait.
+  if ((woken || g_resized != 0 || g_continued != 0) && g_held != nullptr && g_held->wake[0] >= 0) {
     std::array<char, 64> drain{};
     while (::read(g_held->wake[0], drain.data(), drain.size()) > 0) {
     }

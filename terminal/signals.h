@@ -40,7 +40,9 @@ void release();
 // next wake-up for any other reason).
 int wake_descriptor();
 
-// The events since the last call; empties the wake descriptor.
-Events take_events();
+// The events since the last call. Empties the wake descriptor when it was
+// seen readable (`woken`) or an event came: a wait that only read a key
+// spends no system call on it.
+Events take_events(bool woken = true);
 
 }  // namespace terminal::signals

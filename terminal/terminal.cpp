@@ -343,8 +343,8 @@ void Terminal::draw() {
   draw_frame(blink_visible_);
 }
 
-void Terminal::handle_signals() {
-  const signals::Events events = signals::take_events();
+void Terminal::handle_signals(bool woken) {
+  const signals::Events events = signals::take_events(woken);
   if (events.continued) {
     // Back from a stop, during which the terminal was the shell's.
     ::tcsetattr(input_, TCSANOW, &raw_);
@@ -371,7 +371,7 @@ console::Display::Wake Terminal::wait(std::vector<std::uint8_t>& keys, std::opti
       return Wake::kKeys;
     }
     if (dead_) return Wake::kEnded;
-    handle_signals();
+    handle_signals(wake_readable_);
 
     const auto now = std::chrono::steady_clock::now();
     int timeout_ms = -1;
@@ -393,6 +393,7 @@ console::Display::Wake Terminal::wait(std::vector<std::uint8_t>& keys, std::opti
     fds[1] = pollfd{wake, POLLIN, 0};
     const int ready = ::poll(fds.data(), wake >= 0 ? 2 : 1, timeout_ms);
     if (ready < 0 && errno != EINTR) return Wake::kEnded;
+    wake_readable_ = ready < 0 || (ready > 0 && fds[1].revents != 0);
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       std::array<std::uint8_t, 4096> buffer{};
       const ssize_t n = ::read(input_, buffer.data(), buffer.size());

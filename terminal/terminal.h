@@ -138,7 +138,7 @@ class Terminal : public console::Display, public host::HandOverSource {
   void update_size();
   bool size_fits() const;
   void write_out(const std::string& bytes);
-  void handle_signals();
+  void handle_signals(bool woken = true);
   // Before a hand-over: what the decoder holds (an Esc, a sequence not yet
   // finished) waits out the escape timeout for the bytes that may complete
   // it, then counts as the key it is.
@@ -178,6 +178,7 @@ class Terminal : public console::Display, public host::HandOverSource {
   bool held_ = false;                  // the terminal was taken over
   bool restored_ = false;
   bool dead_ = false;                  // the terminal is gone
+  bool wake_readable_ = true;          // the wake-up descriptor may hold bytes: the last wait saw it so
   bool showing_too_small_ = false;
   bool ask_to_grow_ = true;            // see TerminalKind
   ReaderText reader_text_;             // what reader mode writes (options_.reader)

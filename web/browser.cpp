@@ -63,9 +63,11 @@ void show_notice(const std::string& message) { dk_show_notice(message.c_str()); 
 
 void show(const Frame& frame, const Shown& shown) {
   const raster::Rgb border = frame.border();
-  dk_show(frame.visible().data(), frame.blinks() ? frame.hidden().data() : nullptr, raster::kImageWidth,
-          raster::kImageHeight, border.r << 16 | border.g << 8 | border.b, shown.text.c_str(), shown.words.c_str(),
-          shown.first_screen ? 1 : 0);
+  // The pixels' bytes, as the canvas takes them.
+  const auto* visible = reinterpret_cast<const std::uint8_t*>(frame.visible().data());
+  const auto* hidden = frame.blinks() ? reinterpret_cast<const std::uint8_t*>(frame.hidden().data()) : nullptr;
+  dk_show(visible, hidden, raster::kImageWidth, raster::kImageHeight, border.r << 16 | border.g << 8 | border.b,
+          shown.text.c_str(), shown.words.c_str(), shown.first_screen ? 1 : 0);
 }
 
 void wait_for_key_event() { dk_wait_for_key_event(); }

@@ -1,34 +1,26 @@
 #include "web/frame.h"
 
 #include "console/blink.h"
+#include "raster/pixels.h"
 
 namespace web {
 
 namespace {
 
-// The picture's pixels with an opaque alpha byte after each.
-void copy_as_rgba(const raster::Image& image, Rgba& into) {
-  const std::size_t count = static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height());
-  into.resize(count * 4);
-  const raster::Rgb* from = image.data();
-  std::uint8_t* to = into.data();
-  for (std::size_t i = 0; i < count; ++i, to += 4) {
-    to[0] = from[i].r;
-    to[1] = from[i].g;
-    to[2] = from[i].b;
-    to[3] = 0xFF;
-  }
+// The picture in the phase, drawn straight in the canvas's layout.
+void draw_picture(const console::Console& screen, console::BlinkPhase phase, Rgba& into) {
+  static const raster::PixelColours kColours = raster::rgba_colours();
+  into.resize(static_cast<std::size_t>(raster::kImageWidth) * raster::kImageHeight);
+  raster::draw_screen(screen, phase, raster::PixelTarget{into.data(), raster::kImageWidth, 1, kColours});
 }
 
 }  // namespace
 
 void Frame::draw(const console::Console& screen) {
-  raster::render_screen(screen, console::BlinkPhase::kVisible, image_);
-  copy_as_rgba(image_, visible_);
+  draw_picture(screen, console::BlinkPhase::kVisible, visible_);
   blinks_ = console::has_blinking(screen);
   if (blinks_) {
-    raster::render_screen(screen, console::BlinkPhase::kHidden, image_);
-    copy_as_rgba(image_, hidden_);
+    draw_picture(screen, console::BlinkPhase::kHidden, hidden_);
   } else {
     hidden_.clear();
   }

@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "raster/image.h"
 #include "raster/palette.h"
 #include "raster/raster.h"
 
 namespace web {
 
-// RGBA pixels, 4 bytes each, row by row: a canvas's ImageData layout.
-using Rgba = std::vector<std::uint8_t>;
+// RGBA pixels, row by row, each the 4 bytes of a canvas's ImageData layout.
+using Rgba = std::vector<std::uint32_t>;
 
 class Frame {
  public:
@@ -28,7 +27,6 @@ class Frame {
   raster::Rgb border() const { return border_; }
 
  private:
-  raster::Image image_{raster::kImageWidth, raster::kImageHeight};
   Rgba visible_;
   Rgba hidden_;  // empty unless blinks_
   bool blinks_ = false;

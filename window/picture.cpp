@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "raster/palette.h"
 
@@ -38,11 +39,7 @@ std::unique_ptr<Picture> Picture::create(SDL_Window* window, bool on_surface, bo
   return picture;
 }
 
-Picture::Picture(SDL_Window* window, bool aspect)
-    : window_(window),
-      aspect_(aspect),
-      images_{raster::Image(raster::kImageWidth, raster::kImageHeight),
-              raster::Image(raster::kImageWidth, raster::kImageHeight)} {}
+Picture::Picture(SDL_Window* window, bool aspect) : window_(window), aspect_(aspect) {}
 
 Picture::~Picture() {
   if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
@@ -53,41 +50,29 @@ Picture::~Picture() {
 }
 
 void Picture::textures_lost() {
-  content_ = {};
+  for (raster::ShownScreen& shown : shown_) shown.forget();
   enlarged_x_ = enlarged_y_ = 0;
 }
 
 void Picture::show(const console::Console& screen, console::BlinkPhase phase) {
-  Content now;
-  now.cells = screen.cells();
-  now.border = screen.border_colour();
-  now.cursor_visible = screen.cursor_visible();
-  now.cursor = screen.cursor();
+  if (surface_) {
+    if (needs_present_) surface_->invalidate();
+    if (surface_->show(screen, phase)) needs_present_ = false;
+    return;
+  }
   const int index = phase == console::BlinkPhase::kVisible ? 0 : 1;
   const auto slot = static_cast<std::size_t>(index);
-  if (!content_[slot] || *content_[slot] != now) {
-    raster::Image& image = images_[slot];
-    raster::render_screen(screen, phase, image);
-    if (!surface_) {
-      const SDL_Rect area =
-          content_[slot] ? changed_area(*content_[slot], now) : SDL_Rect{0, 0, kPicture.width, kPicture.height};
-      upload_.resize(static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h));
-      std::size_t i = 0;
-      for (int y = area.y; y < area.y + area.h; ++y) {
-        for (int x = area.x; x < area.x + area.w; ++x) {
-          const raster::Rgb rgb = image.at(x, y);
-          upload_[i++] = static_cast<std::uint32_t>(rgb.r) << 16 | static_cast<std::uint32_t>(rgb.g) << 8 | rgb.b;
-        }
-      }
-      SDL_UpdateTexture(textures_[slot], &area, upload_.data(), area.w * 4);
-    }
-    content_[slot] = now;
+  std::vector<std::uint32_t>& pixels = pixels_[slot];
+  pixels.resize(static_cast<std::size_t>(kPicture.width) * static_cast<std::size_t>(kPicture.height));
+  // The textures' format: 0x00RRGGBB.
+  static const raster::PixelColours kColours = raster::packed_colours();
+  const raster::PixelTarget target{pixels.data(), kPicture.width, 1, kColours};
+  if (const std::optional<raster::PictureArea> drawn = shown_[slot].show(screen, phase, target)) {
+    const SDL_Rect area{drawn->x, drawn->y, drawn->width, drawn->height};
+    const std::uint32_t* first = pixels.data() + static_cast<std::ptrdiff_t>(area.y) * kPicture.width + area.x;
+    SDL_UpdateTexture(textures_[slot], &area, first, kPicture.width * 4);
     needs_present_ = true;
     if (index == shown_phase_) enlarged_x_ = enlarged_y_ = 0;  // the enlarged copy is out of date
-  }
-  if (surface_) {
-    show_on_surface(now, index);
-    return;
   }
   if (index != shown_phase_) {
     shown_phase_ = index;
@@ -95,67 +80,15 @@ void Picture::show(const console::Console& screen, console::BlinkPhase phase) {
     enlarged_x_ = enlarged_y_ = 0;
   }
   if (needs_present_) {
-    draw_frame();
+    draw_frame(screen.border_colour());
     needs_present_ = false;
   }
 }
 
-SDL_Rect Picture::changed_area(const Content& before, const Content& after) {
-  const SDL_Rect whole{0, 0, kPicture.width, kPicture.height};
-  if (before.border != after.border) return whole;
-  return surface_area(before, 0, after, 0).value_or(whole);
-}
-
-std::optional<SDL_Rect> Picture::surface_area(const Content& before, int before_phase, const Content& after,
-                                             int after_phase) {
-  int top = console::kRows + 1, bottom = 0, left = console::kColumns + 1, right = 0;
-  const auto include = [&](console::Position cell) {
-    top = std::min(top, cell.row);
-    bottom = std::max(bottom, cell.row);
-    left = std::min(left, cell.column);
-    right = std::max(right, cell.column);
-  };
-  const bool phase_changed = before_phase != after_phase;
-  for (int row = 1; row <= console::kRows; ++row) {
-    for (int column = 1; column <= console::kColumns; ++column) {
-      const std::size_t i = static_cast<std::size_t>((row - 1) * console::kColumns + (column - 1));
-      if (before.cells[i] != after.cells[i] ||
-          (phase_changed && (console::blinks_visibly(before.cells[i]) || console::blinks_visibly(after.cells[i])))) {
-        include({row, column});
-      }
-    }
-  }
-  if (phase_changed || before.cursor_visible != after.cursor_visible || before.cursor != after.cursor) {
-    if (before.cursor_visible) include(before.cursor);
-    if (after.cursor_visible) include(after.cursor);
-  }
-  if (bottom == 0) return std::nullopt;
-  return SDL_Rect{raster::cell_x(left), raster::cell_y(top), (right - left + 1) * raster::kCellWidth,
-                  (bottom - top + 1) * raster::kCellHeight};
-}
-
-void Picture::show_on_surface(const Content& now, int phase) {
-  shown_phase_ = phase;
-  SDL_Rect area{0, 0, kPicture.width, kPicture.height};
-  if (needs_present_ || !on_surface_ || on_surface_->content.border != now.border) {
-    surface_->invalidate();
-  } else {
-    const std::optional<SDL_Rect> changed = surface_area(on_surface_->content, on_surface_->phase, now, phase);
-    if (!changed) return;
-    area = *changed;
-  }
-  const raster::Rgb border = raster::palette_colour(now.border);
-  if (surface_->show(images_[static_cast<std::size_t>(phase)], area, border)) {
-    on_surface_ = Shown{now, phase};
-    needs_present_ = false;
-  }
-}
-
-void Picture::draw_frame() {
+void Picture::draw_frame(int border_colour) {
   // The area around the picture shows the border colour.
   SDL_Texture* const picture = textures_[static_cast<std::size_t>(shown_phase_)];
-  const auto& content = content_[static_cast<std::size_t>(shown_phase_)];
-  const raster::Rgb border = raster::palette_colour(content ? content->border : 0);
+  const raster::Rgb border = raster::palette_colour(border_colour);
   SDL_SetRenderDrawColor(renderer_, border.r, border.g, border.b, 255);
   SDL_RenderClear(renderer_);
   if (!aspect_) {

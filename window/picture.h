@@ -9,14 +9,13 @@
 
 #include <array>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/blink.h"
 #include "console/screen.h"
-#include "raster/image.h"
 #include "raster/raster.h"
+#include "raster/shown_screen.h"
 #include "window/geometry.h"
 #include "window/surface_view.h"
 
@@ -46,43 +45,21 @@ class Picture {
  private:
   Picture(SDL_Window* window, bool aspect);
 
-  // What a picture shows, besides its blink phase.
-  struct Content {
-    console::Cells cells{};
-    int border = -1;
-    bool cursor_visible = false;
-    console::Position cursor{};
-    friend bool operator==(const Content&, const Content&) = default;
-  };
-  // The part of the picture that differs between two contents (the whole
-  // picture when the border changed, or nothing did).
-  static SDL_Rect changed_area(const Content& before, const Content& after);
-  // The cells that differ between two contents shown in the phases given,
-  // as a rectangle of the picture; none when nothing changed.
-  static std::optional<SDL_Rect> surface_area(const Content& before, int before_phase, const Content& after,
-                                               int after_phase);
-  void show_on_surface(const Content& now, int phase);
-  void draw_frame();
+  void draw_frame(int border);
 
   SDL_Window* window_;
   bool aspect_;
   SDL_Renderer* renderer_ = nullptr;
   // The picture in each blink phase (visible, hidden), streamed: each is
-  // drawn when its phase is shown and what it shows has changed, and only
-  // the changed part is uploaded.
+  // drawn when its phase is shown, only the cells that changed, and only
+  // their part uploaded.
   std::array<SDL_Texture*, 2> textures_{};
-  std::array<raster::Image, 2> images_;
-  std::array<std::optional<Content>, 2> content_;  // none: not drawn yet
+  std::array<std::vector<std::uint32_t>, 2> pixels_;  // the textures' pixels
+  std::array<raster::ShownScreen, 2> shown_;           // what each shows
   int shown_phase_ = 0;
-  std::vector<std::uint32_t> upload_;  // the changed area as 32-bit pixels
   // Drawing into the window's own pixels instead (no renderer, no
-  // textures), and what they show.
+  // textures).
   std::unique_ptr<SurfaceView> surface_;
-  struct Shown {
-    Content content;
-    int phase = 0;
-  };
-  std::optional<Shown> on_surface_;
   SDL_Texture* enlarged_ = nullptr;  // --aspect: the picture enlarged by whole numbers
   int enlarged_x_ = 0, enlarged_y_ = 0;
   bool needs_present_ = true;

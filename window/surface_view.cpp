@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+
+#include "raster/palette.h"
+#include "raster/pixels.h"
+#include "raster/raster.h"
 
 namespace window {
 
@@ -19,71 +24,76 @@ bool draw_on_surface(const char* video_driver, bool aspect) {
   return true;
 }
 
-bool SurfaceView::show(const raster::Image& picture, SDL_Rect area, raster::Rgb border) {
+SurfaceView::~SurfaceView() {
+  if (staging_ != nullptr) SDL_FreeSurface(staging_);
+}
+
+bool SurfaceView::show(const console::Console& screen, console::BlinkPhase phase) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return false;
-  const int scale = std::max(1, std::min(surface->w / picture.width(), surface->h / picture.height()));
-  const int left = (surface->w - picture.width() * scale) / 2;
-  const int top = (surface->h - picture.height() * scale) / 2;
+  const int scale = std::max(1, std::min(surface->w / raster::kImageWidth, surface->h / raster::kImageHeight));
+  const int width = raster::kImageWidth * scale;
+  const int height = raster::kImageHeight * scale;
+  const int left = (surface->w - width) / 2;
+  const int top = (surface->h - height) / 2;
+  // A window smaller than the picture shows its middle.
+  const bool direct = surface->format->BytesPerPixel == 4 && left >= 0 && top >= 0;
+  // The border colour shows all round the picture: a new one fills the
+  // window again. So does a new surface (the window's size changed).
+  if (screen.border_colour() != border_) whole_ = true;
+  if (surface != last_surface_ || surface->w != last_size_.w || surface->h != last_size_.h) whole_ = true;
+  last_surface_ = surface;
+  last_size_ = {0, 0, surface->w, surface->h};
   if (whole_) {
+    border_ = screen.border_colour();
+    const raster::Rgb border = raster::palette_colour(screen.border_colour());
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, border.r, border.g, border.b));
-    area = {0, 0, picture.width(), picture.height()};
+    shown_.forget();
   }
-  // The window's part of the area: a window smaller than the picture
-  // shows its middle.
-  const int x0 = std::max(area.x, (-left + scale - 1) / scale);
-  const int x1 = std::min(area.x + area.w, (surface->w - left) / scale);
-  const int y0 = std::max(area.y, (-top + scale - 1) / scale);
-  const int y1 = std::min(area.y + area.h, (surface->h - top) / scale);
-  if (x0 < x1 && y0 < y1) {
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    raster::Rgb last{0, 0, 0};
-    Uint32 mapped = SDL_MapRGB(surface->format, 0, 0, 0);
-    const auto map = [&](raster::Rgb rgb) {
-      if (!(rgb == last)) {
-        last = rgb;
-        mapped = SDL_MapRGB(surface->format, rgb.r, rgb.g, rgb.b);
-      }
-      return mapped;
-    };
-    const int bytes = surface->format->BytesPerPixel;
-    // The usual X11 layout packs without asking SDL pixel by pixel.
-    const bool packed = bytes == 4 && surface->format->Rmask == 0xFF0000 && surface->format->Gmask == 0xFF00 &&
-                        surface->format->Bmask == 0xFF;
-    for (int y = y0; y < y1; ++y) {
-      auto* row = static_cast<Uint8*>(surface->pixels) + static_cast<std::ptrdiff_t>(top + y * scale) * surface->pitch;
-      if (bytes == 4) {
-        auto* out = reinterpret_cast<Uint32*>(row) + left + x0 * scale;
-        for (int x = x0; x < x1; ++x) {
-          const raster::Rgb rgb = picture.at(x, y);
-          const Uint32 value = packed ? (0xFF000000u | Uint32{rgb.r} << 16 | Uint32{rgb.g} << 8 | rgb.b) : map(rgb);
-          if (scale == 1) {
-            *out++ = value;
-          } else {
-            for (int i = 0; i < scale; ++i) *out++ = value;
-          }
-        }
-      } else {
-        for (int x = x0; x < x1; ++x) {
-          const Uint32 value = map(picture.at(x, y));
-          for (int i = 0; i < scale; ++i) {
-            std::memcpy(row + static_cast<std::ptrdiff_t>(left + x * scale + i) * bytes, &value,
-                        static_cast<std::size_t>(bytes));
-          }
-        }
-      }
-      // The other rows of the enlarged pixel repeat the first.
-      const auto span = static_cast<std::size_t>((x1 - x0) * scale * bytes);
-      Uint8* first = row + static_cast<std::ptrdiff_t>(left + x0 * scale) * bytes;
-      for (int i = 1; i < scale; ++i) std::memcpy(first + static_cast<std::ptrdiff_t>(i) * surface->pitch, first, span);
+  raster::PixelTarget target;
+  target.scale = scale;
+  if (direct) {
+    if (staging_ != nullptr) {
+      SDL_FreeSurface(staging_);
+      staging_ = nullptr;
+      shown_.forget();
     }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    target.pitch = surface->pitch / 4;
+    target.origin = static_cast<std::uint32_t*>(surface->pixels) + top * target.pitch + left;
+    for (int code = 0; code < 16; ++code) {
+      const raster::Rgb rgb = raster::palette_colour(code);
+      target.colours[static_cast<std::size_t>(code)] = SDL_MapRGB(surface->format, rgb.r, rgb.g, rgb.b);
+    }
+  } else {
+    if (staging_ == nullptr || staging_->w != width || staging_->h != height) {
+      if (staging_ != nullptr) SDL_FreeSurface(staging_);
+      staging_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+      if (staging_ == nullptr) return false;
+      shown_.forget();
+    }
+    target.pitch = staging_->pitch / 4;
+    target.origin = static_cast<std::uint32_t*>(staging_->pixels);
+    target.colours = raster::packed_colours();
+  }
+  const std::optional<raster::PictureArea> drawn = shown_.show(screen, phase, target);
+  if (direct && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_Rect changed{0, 0, 0, 0};
+  if (drawn) {
+    changed = {left + drawn->x * scale, top + drawn->y * scale, drawn->width * scale, drawn->height * scale};
+    if (!direct) {
+      SDL_Rect from{drawn->x * scale, drawn->y * scale, changed.w, changed.h};
+      SDL_Rect to = changed;
+      SDL_BlitSurface(staging_, &from, surface, &to);
+    }
+    // Only what the window holds is sent.
+    const SDL_Rect window_area{0, 0, surface->w, surface->h};
+    if (SDL_IntersectRect(&changed, &window_area, &changed) == SDL_FALSE) changed = {0, 0, 0, 0};
   }
   bool sent = false;
   if (whole_) {
     sent = SDL_UpdateWindowSurface(window_) == 0;
-  } else if (x0 < x1 && y0 < y1) {
-    const SDL_Rect changed{left + x0 * scale, top + y0 * scale, (x1 - x0) * scale, (y1 - y0) * scale};
+  } else if (changed.w > 0 && changed.h > 0) {
     sent = SDL_UpdateWindowSurfaceRects(window_, &changed, 1) == 0;
   } else {
     sent = true;

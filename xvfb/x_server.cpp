@@ -252,11 +252,11 @@ int run(const std::vector<std::string>& argv, const std::vector<std::string>& en
 }
 
 WindowProgram::WindowProgram(const XServer& server, const std::vector<std::string>& args,
-                             const std::string& directory, const std::vector<std::string>& environment)
+                             const std::string& directory, const std::vector<std::string>& environment, Seen seen)
     : server_(&server), directory_(directory) {
   std::vector<std::string> argv = {build_dir() + "/drevakosh-window"};
   argv.insert(argv.end(), args.begin(), args.end());
-  start(argv, environment);
+  start(argv, environment, seen);
 }
 
 WindowProgram::WindowProgram(const XServer& server, const std::vector<std::string>& argv,
@@ -265,7 +265,7 @@ WindowProgram::WindowProgram(const XServer& server, const std::vector<std::strin
   start(argv);
 }
 
-void WindowProgram::start(std::vector<std::string> argv, const std::vector<std::string>& environment) {
+void WindowProgram::start(std::vector<std::string> argv, const std::vector<std::string>& environment, Seen seen) {
   std::vector<std::string> env = server_->environment();
   env.insert(env.end(), environment.begin(), environment.end());
   pid_ = spawn(argv, env, directory_, directory_ + "/window.err");
@@ -278,6 +278,7 @@ void WindowProgram::start(std::vector<std::string> argv, const std::vector<std::
     window_ = find_window_of(display, DefaultRootWindow(display), pid_atom, pid_);
     if (window_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  if (window_ == 0 && seen == Seen::kUnlessEndedFirst && !running()) return;
   if (window_ == 0) {
     std::ifstream wchan("/proc/" + std::to_string(pid_) + "/wchan");
     std::string waiting_in;

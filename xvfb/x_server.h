@@ -46,12 +46,15 @@ int run(const std::vector<std::string>& argv, const std::vector<std::string>& en
 // benchmark's floor program).
 class WindowProgram {
  public:
+  // Whether its window must be seen: a program that may end at once on its
+  // own may also end before that, and then has no window.
+  enum class Seen { kRequired, kUnlessEndedFirst };
   // Starts drevakosh-window in `directory` with the arguments (and these
   // variables, NAME=value, besides the server's environment); waits for
   // its window to be shown (throws std::runtime_error when it is not within
-  // the time).
+  // the time, or the program ended first where that is not allowed).
   WindowProgram(const XServer& server, const std::vector<std::string>& args, const std::string& directory,
-                const std::vector<std::string>& environment = {});
+                const std::vector<std::string>& environment = {}, Seen seen = Seen::kRequired);
   // The same for another program, argv[0] its path.
   WindowProgram(const XServer& server, const std::vector<std::string>& argv, const std::string& directory,
                 bool other_program);
@@ -98,7 +101,8 @@ class WindowProgram {
   std::optional<std::string> clipboard() const;
 
  private:
-  void start(std::vector<std::string> argv, const std::vector<std::string>& environment = {});
+  void start(std::vector<std::string> argv, const std::vector<std::string>& environment = {},
+             Seen seen = Seen::kRequired);
 
   const XServer* server_;
   std::string directory_;

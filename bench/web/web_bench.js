@@ -1,7 +1,7 @@
-// The page's figures for `make bench`, printed and not judged here: its
-// weight, the first painted frame against the floor page, the time from a
-// key event to the painted frame that answers it, and the main thread's
-// time a second at a blinking screen left alone.
+// The page's figures for `make bench`, each printed with its target and
+// whether it holds: its weight, the first painted frame against the floor
+// page, the time from a key event to the painted frame that answers it,
+// and the main thread's time a second at a blinking screen left alone.
 //
 //   node web_bench.js --page build-web/drevakosh.html --floor build-web/bench/web/floor.html
 'use strict';
@@ -22,10 +22,15 @@ const pagePath = option('--page');
 const floorPath = option('--floor');
 const tmpdir = process.argv.includes('--tmp') ? option('--tmp') : os.tmpdir();
 const kLoads = 15;
+// The targets.
+const kWeightTargetKb = 80;      // the page, gzip at level 9
+const kFirstFrameTarget = 1.5;   // times the floor page's first painted frame
+const kIdleTargetMs = 1;         // main thread a second, blinking, left alone
 const kStoryRuns = 3;
 
 const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
 const ms = (value) => `${value.toFixed(1)} ms`;
+const holds = (yes) => (yes ? 'yes' : 'NO');
 function percentile(values, p) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
@@ -98,7 +103,9 @@ async function blinkingIdle(browser) {
   const html = fs.readFileSync(pagePath);
   const wasm = embeddedWasm(html.toString('latin1'));
   console.log('The page (build-web/drevakosh.html)');
-  console.log(`  page weight          ${kb(html.length)}, ${kb(zlib.gzipSync(html, { level: 9 }).length)} gzip (target <= 100 KB gzip)`);
+  const gzipped = zlib.gzipSync(html, { level: 9 }).length;
+  console.log(`  page weight          ${kb(html.length)}, ${kb(gzipped)} gzip ` +
+              `(target <= ${kWeightTargetKb} KB gzip: ${holds(gzipped <= kWeightTargetKb * 1024)})`);
   console.log(`  wasm inside          ${kb(wasm.length)}, ${kb(zlib.gzipSync(wasm, { level: 9 }).length)} gzip`);
 
   const browser = await Browser.launch({ tmpdir });
@@ -107,13 +114,14 @@ async function blinkingIdle(browser) {
     const page = await firstFrames(browser, pagePath);
     const ratio = percentile(page, 50) / percentile(floor, 50);
     console.log(`  first painted frame  ${ms(percentile(page, 50))} median of ${kLoads} loads ` +
-                `(floor page: ${ms(percentile(floor, 50))}; ${ratio.toFixed(2)} x the floor, target <= 3 x)`);
+                `(floor page: ${ms(percentile(floor, 50))}; ${ratio.toFixed(2)} x the floor, ` +
+                `target <= ${kFirstFrameTarget} x: ${holds(ratio <= kFirstFrameTarget)})`);
     const latencies = await keyToFrame(browser);
     console.log(`  key to painted frame p50 ${ms(percentile(latencies, 50))}, p95 ${ms(percentile(latencies, 95))} ` +
                 `(${latencies.length} keys of the story path)`);
     const idle = await blinkingIdle(browser);
     console.log(`  blinking, left alone ${idle.perSecond.toFixed(2)} ms of main thread a second ` +
-                `(over ${idle.seconds.toFixed(1)} s; target <= 1 ms/s)`);
+                `(over ${idle.seconds.toFixed(1)} s; target <= ${kIdleTargetMs} ms/s: ${holds(idle.perSecond <= kIdleTargetMs)})`);
   } finally {
     await browser.close();
   }

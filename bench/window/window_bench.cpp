@@ -32,6 +32,8 @@
 
 #include <sys/resource.h>
 
+#include <SDL.h>
+
 #include "console/screen.h"
 #include "xvfb/x_server.h"
 #include "window/window.h"
@@ -41,6 +43,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using xvfb::WindowProgram;
 using xvfb::XServer;
+
+// The window code's CPU for a repaint of every cell and the border at
+// scale 1: the picture drawn and sent, in microseconds.
+constexpr double kFullRepaintLimitUs = 300;
 
 struct Options {
   int keys = 150;
@@ -188,6 +194,43 @@ RepaintFigures full_repaint(const XServer& server, int scale, int frames) {
   return figures;
 }
 
+// The floor of a full repaint: a window of the same size whose every frame
+// is a copy of a picture made beforehand into its pixels, sent whole.
+RepaintFigures copy_repaint(const XServer& server, int scale, int frames) {
+  RepaintFigures figures;
+  setenv("DISPLAY", server.display().c_str(), 1);
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    figures.problem = SDL_GetError();
+    return figures;
+  }
+  SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        raster::kImageWidth * scale, raster::kImageHeight * scale, 0);
+  SDL_Surface* surface = window == nullptr ? nullptr : SDL_GetWindowSurface(window);
+  if (surface == nullptr) {
+    figures.problem = SDL_GetError();
+    if (window != nullptr) SDL_DestroyWindow(window);
+    SDL_Quit();
+    return figures;
+  }
+  const std::size_t bytes = static_cast<std::size_t>(surface->pitch) * static_cast<std::size_t>(surface->h);
+  const std::vector<std::uint8_t> pictures[2] = {std::vector<std::uint8_t>(bytes, 0x11),
+                                                 std::vector<std::uint8_t>(bytes, 0x77)};
+  const auto show = [&](int i) {
+    std::memcpy(surface->pixels, pictures[i % 2].data(), bytes);
+    SDL_UpdateWindowSurface(window);
+  };
+  for (int i = 0; i < 20; ++i) show(i);
+  const double program_start = own_cpu_us();
+  const double server_start = cpu_ns(server.server_pid());
+  for (int i = 0; i < frames; ++i) show(i);
+  figures.program_us = (own_cpu_us() - program_start) / frames;
+  figures.server_us = (cpu_ns(server.server_pid()) - server_start) / 1000.0 / frames;
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return figures;
+}
+
 // Milliseconds from starting the program to its first picture: a pixel
 // inside the title screen's box shows the text screen's blue (the floor
 // shows nothing else).
@@ -273,8 +316,11 @@ int main(int argc, char** argv) {
       }
     }
 
-    RepaintFigures repaint[2];
-    for (int i = 0; i < 2; ++i) repaint[i] = full_repaint(server, scales[i], options.keys);
+    RepaintFigures repaint[2], copy[2];
+    for (int i = 0; i < 2; ++i) {
+      repaint[i] = full_repaint(server, scales[i], options.keys);
+      copy[i] = copy_repaint(server, scales[i], options.keys);
+    }
 
     // The menu waits with its title blinking: the program wakes at each
     // blink edge and draws the blinking cells anew.
@@ -321,21 +367,36 @@ int main(int argc, char** argv) {
         continue;
       }
       const std::string at = " (scale " + std::to_string(scales[i]) + ")";
+      const bool first_scale = i == 0;
       target("key to frame p50" + at, percentile(ours[i].latency_ms, 0.5), percentile(floor[i].latency_ms, 0.5),
-             "ms", 1.5);
+             "ms", 1.2);
       target("key to frame p95" + at, percentile(ours[i].latency_ms, 0.95), percentile(floor[i].latency_ms, 0.95),
-             "ms", 1.5);
-      info("CPU per key's frame, program" + at, ours[i].program_cpu_us_per_frame, floor[i].program_cpu_us_per_frame,
-           "us");
+             "ms", first_scale ? 1.2 : 1.5);
+      if (first_scale) {
+        target("CPU per key's frame, program" + at, ours[i].program_cpu_us_per_frame,
+               floor[i].program_cpu_us_per_frame, "us", 1.5);
+      } else {
+        info("CPU per key's frame, program" + at, ours[i].program_cpu_us_per_frame,
+             floor[i].program_cpu_us_per_frame, "us");
+      }
       info("CPU per key's frame, X server" + at, ours[i].server_cpu_us_per_frame, floor[i].server_cpu_us_per_frame,
            "us");
-      if (!repaint[i].problem.empty()) {
-        rows.push_back({"CPU per full repaint" + at, repaint[i].problem, "-", "-", "-", "n/a"});
+      if (!repaint[i].problem.empty() || !copy[i].problem.empty()) {
+        rows.push_back({"CPU per full repaint" + at, repaint[i].problem, copy[i].problem, "-", "-", "n/a"});
+        ++missed;
       } else {
-        rows.push_back({"CPU per full repaint, window code" + at, format("%.1f us", repaint[i].program_us), "-", "-",
-                        "-", ""});
-        rows.push_back({"CPU per full repaint, X server" + at, format("%.1f us", repaint[i].server_us), "-", "-", "-",
-                        ""});
+        // The window code's own time has a limit of its own; the copy of
+        // a finished picture is shown beside it.
+        const double limit_us = first_scale ? kFullRepaintLimitUs : 0;
+        const bool holds = limit_us == 0 || repaint[i].program_us <= limit_us;
+        missed += holds ? 0 : 1;
+        rows.push_back({"CPU per full repaint, window code" + at, format("%.1f us", repaint[i].program_us),
+                        format("copy %.1f us", copy[i].program_us),
+                        format("%.2f", repaint[i].program_us / copy[i].program_us),
+                        limit_us == 0 ? "-" : "<= " + format("%.0f us", limit_us), limit_us == 0 ? "" : holds ? "yes" : "NO"});
+        rows.push_back({"CPU per full repaint, X server" + at, format("%.1f us", repaint[i].server_us),
+                        format("copy %.1f us", copy[i].server_us),
+                        format("%.2f", repaint[i].server_us / copy[i].server_us), "-", ""});
       }
     }
     for (int i = 0; i < 2; ++i) {

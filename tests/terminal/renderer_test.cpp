@@ -126,6 +126,27 @@ TEST_F(FrameTest, SeveralChangesShareOneFrameAndOneColourChange) {
   EXPECT_EQ(body(renderer.frame(console)), "\r\n\x1b[9C\x1b[38;5;227;48;5;124mHELLO\x1b[5CW");
 }
 
+TEST_F(FrameTest, ColoursSideBySideOnEveryRowAreDrawnOneColourAtATime) {
+  // A frame and a box, as the title screen has them: row by row would
+  // change colour twice on every row (about 40 bytes each time).
+  for (int row = 1; row <= 25; ++row) {
+    put(console, row, 1, '#', 0x1E);
+    for (int column = 2; column <= 79; ++column) put(console, row, column, '=', 0x4F);
+    put(console, row, 80, '#', 0x1E);
+  }
+  const std::string frame = body(renderer.frame(console));
+  int colour_changes = 0;
+  for (std::size_t at = frame.find("\x1b["); at != std::string::npos; at = frame.find("\x1b[", at + 1)) {
+    const std::size_t end = frame.find_first_of("ABCDGHJKXdhlm", at + 2);
+    ASSERT_NE(end, std::string::npos);
+    colour_changes += frame[end] == 'm' ? 1 : 0;
+  }
+  EXPECT_EQ(colour_changes, 2) << frame;
+  // The 2000 glyphs, a move of a few bytes per row and colour, two SGR.
+  EXPECT_LT(frame.size(), 2400u);
+  EXPECT_EQ(renderer.frame(console), "");
+}
+
 TEST_F(FrameTest, BlankRunsAreErasedWhereThatIsCheaper) {
   struct Case {
     int from, to;  // columns of row 12 turned blue

@@ -62,10 +62,11 @@ class HostileModuleTest : public ::testing::Test {
     std::filesystem::remove_all(directory_);
   }
 
-  std::unique_ptr<WindowProgram> start(const std::string& mode, std::vector<std::string> args = {}) {
+  std::unique_ptr<WindowProgram> start(const std::string& mode, std::vector<std::string> args = {},
+                                       WindowProgram::Seen seen = WindowProgram::Seen::kRequired) {
     std::ofstream(directory_ + "/hostile.mode") << mode << "\n";
     args.insert(args.begin(), {"--scale", "1", "--keys", kToHandOver});
-    return std::make_unique<WindowProgram>(*server_, args, directory_);
+    return std::make_unique<WindowProgram>(*server_, args, directory_, std::vector<std::string>{}, seen);
   }
   // Waits until the module has logged a line starting with `prefix` (a
   // minute: 4 MB go through the terminal interpreter first).
@@ -194,7 +195,9 @@ TEST_F(HostileModuleTest, TheModulesEndEndsTheHandOverAndItsChildIsEnded) {
   // With --exit-on-end the window closes right away, with the module's
   // status, though a child of the module still holds the terminal.
   {
-    auto program = start("leaves-child", {"--exit-on-end"});
+    // The keys listed go straight to the hand-over, and the module ends at
+    // once: the window may be gone before it is seen.
+    auto program = start("leaves-child", {"--exit-on-end"}, WindowProgram::Seen::kUnlessEndedFirst);
     const std::vector<pid_t> pids = module_pids();
     ASSERT_EQ(pids.size(), 2u);
     EXPECT_EQ(program->wait_exit(3s), 5) << program->error_output();

@@ -169,8 +169,8 @@ Renderer::Key Renderer::key_of(console::Cell cell, const std::array<std::uint8_t
   return static_cast<Key>(cell.glyph << 8 | shown);
 }
 
-const std::string& Renderer::frame(const console::Console& console, bool blink_visible) {
-  return frame_with(console, blink_visible ? shown_visible_ : shown_hidden_);
+const std::string& Renderer::frame(const console::Console& console, console::BlinkPhase phase) {
+  return frame_with(console, phase == console::BlinkPhase::kVisible ? shown_visible_ : shown_hidden_);
 }
 
 const std::string& Renderer::steady_frame(const console::Console& console) {

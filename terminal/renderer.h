@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/blink.h"
 #include "console/screen.h"
 #include "terminal/colours.h"
 
@@ -71,7 +72,8 @@ class Renderer {
   // it stands, with blinking cells in the given phase. Empty when nothing
   // changed; otherwise one frame wrapped in CSI ?2026h ... CSI ?2026l.
   // The returned buffer is reused: it is valid until the next call.
-  const std::string& frame(const console::Console& console, bool blink_visible = true);
+  const std::string& frame(const console::Console& console,
+                           console::BlinkPhase phase = console::BlinkPhase::kVisible);
   // The same for the frame a display leaves the terminal with (at its end,
   // before a hand-over): blinking text shown steadily in every blink mode,
   // so that nothing the terminal blinks itself (SGR 5) is left behind.

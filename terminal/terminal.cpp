@@ -305,7 +305,7 @@ std::optional<std::chrono::microseconds> Terminal::blink_clock() const {
   return since_start();
 }
 
-void Terminal::draw_frame(bool blink_visible) { write_frame(renderer_.frame(*console_, blink_visible)); }
+void Terminal::draw_frame(console::BlinkPhase phase) { write_frame(renderer_.frame(*console_, phase)); }
 
 void Terminal::write_frame(const std::string& frame) {
   if (!frame.empty()) {
@@ -321,7 +321,7 @@ void Terminal::show(const console::Console& screen, console::BlinkPhase phase) {
     write_out(reader_text_.at_wait(screen));
     return;
   }
-  blink_visible_ = phase == console::BlinkPhase::kVisible;
+  phase_ = phase;
   draw();
 }
 
@@ -340,7 +340,7 @@ void Terminal::draw() {
     showing_too_small_ = false;
     renderer_.invalidate();
   }
-  draw_frame(blink_visible_);
+  draw_frame(phase_);
 }
 
 void Terminal::handle_signals(bool woken) {

@@ -146,7 +146,7 @@ class Terminal : public console::Display, public host::HandOverSource {
   // Draws the shown screen, or the too-small message when it does not fit.
   void draw();
   // Draws the changes to the screen in this blink phase.
-  void draw_frame(bool blink_visible);
+  void draw_frame(console::BlinkPhase phase);
   // Writes a frame of the renderer's, the restore ready for a cut write.
   void write_frame(const std::string& frame);
   // Appends the bytes from what `renderer` knows the terminal shows to how
@@ -168,7 +168,7 @@ class Terminal : public console::Display, public host::HandOverSource {
   std::string restore_;                // the restore being built
   KeyDecoder decoder_;
   const console::Console* console_ = nullptr;  // the screen shown; null => none yet
-  bool blink_visible_ = true;                  // the phase it is shown in
+  console::BlinkPhase phase_ = console::BlinkPhase::kVisible;  // the phase it is shown in
   std::vector<std::uint8_t> decoded_;  // keys decoded but not yet handed out
   std::string original_background_;    // the reply to the background query
   console::Position display_cursor_{1, 1};

@@ -261,12 +261,12 @@ std::string encode_cast(const Timeline& timeline, const Progress& progress) {
       }
       break;
     }
-    text += renderer.frame(s.screen, console::blink_phase_at(s.at) == BlinkPhase::kVisible);
+    text += renderer.frame(s.screen, console::blink_phase_at(s.at));
     if (!text.empty()) append_event(out, s.at, text);
     const microseconds until = last ? timeline.length : timeline.screens[i + 1].at;
     if (console::has_blinking(s.screen)) {
       for (const microseconds edge : blink_edges(s.at, until)) {
-        const std::string& frame = renderer.frame(s.screen, console::blink_phase_at(edge) == BlinkPhase::kVisible);
+        const std::string& frame = renderer.frame(s.screen, console::blink_phase_at(edge));
         if (!frame.empty()) append_event(out, edge, frame);
       }
     }

@@ -71,7 +71,7 @@ class FrameTest : public ::testing::Test {
 TEST_F(FrameTest, NothingChangedSendsNothing) {
   EXPECT_FALSE(first.empty());
   EXPECT_EQ(renderer.frame(console), "");
-  EXPECT_EQ(renderer.frame(console, false), "");  // nothing blinks
+  EXPECT_EQ(renderer.frame(console, console::BlinkPhase::kHidden), "");  // nothing blinks
   // Blanks look the same whatever their foreground: still nothing to send.
   for (int column = 1; column <= 80; ++column) console.at(3, column).attribute = 0x0C;
   put(console, 4, 4, '\0', 0x07);
@@ -240,16 +240,16 @@ TEST(Blink, EachModeShowsTheBlinkingCellsItsOwnWay) {
   // Yellow on blue, blinking, at 5,5 on a blank black screen.
   struct Case {
     BlinkMode mode;
-    bool visible;
+    console::BlinkPhase phase;
     const char* bytes;
   };
   const Case cases[] = {
-      {BlinkMode::kSelf, true, "\x1b[5;5H\x1b[38;5;227;48;5;19mA"},
-      {BlinkMode::kSelf, false, "\x1b[5;5H\x1b[48;5;19m "},
-      {BlinkMode::kTerminal, true, "\x1b[5;5H\x1b[38;5;227;48;5;19;5mA"},
-      {BlinkMode::kTerminal, false, "\x1b[5;5H\x1b[38;5;227;48;5;19;5mA"},
-      {BlinkMode::kOff, true, "\x1b[5;5H\x1b[38;5;227;48;5;19mA"},
-      {BlinkMode::kOff, false, "\x1b[5;5H\x1b[38;5;227;48;5;19mA"},
+      {BlinkMode::kSelf, console::BlinkPhase::kVisible, "\x1b[5;5H\x1b[38;5;227;48;5;19mA"},
+      {BlinkMode::kSelf, console::BlinkPhase::kHidden, "\x1b[5;5H\x1b[48;5;19m "},
+      {BlinkMode::kTerminal, console::BlinkPhase::kVisible, "\x1b[5;5H\x1b[38;5;227;48;5;19;5mA"},
+      {BlinkMode::kTerminal, console::BlinkPhase::kHidden, "\x1b[5;5H\x1b[38;5;227;48;5;19;5mA"},
+      {BlinkMode::kOff, console::BlinkPhase::kVisible, "\x1b[5;5H\x1b[38;5;227;48;5;19mA"},
+      {BlinkMode::kOff, console::BlinkPhase::kHidden, "\x1b[5;5H\x1b[38;5;227;48;5;19mA"},
   };
   for (const Case& c : cases) {
     console::Console console;
@@ -257,7 +257,7 @@ TEST(Blink, EachModeShowsTheBlinkingCellsItsOwnWay) {
     renderer.set_terminal_size(25, 80);
     renderer.frame(console);
     put(console, 5, 5, 'A', 0x9E);
-    EXPECT_EQ(body(renderer.frame(console, c.visible)), c.bytes) << int(c.mode) << c.visible;
+    EXPECT_EQ(body(renderer.frame(console, c.phase)), c.bytes) << int(c.mode) << int(c.phase);
   }
 }
 
@@ -270,12 +270,12 @@ TEST(Blink, SelfBlinkingSendsOnlyTheBlinkingCellsPerPhase) {
   put(console, 10, 20, 'O', 0x9E);
   put(console, 10, 21, 'K', 0x9E);
   put(console, 12, 1, ' ', 0x9E);  // a blinking blank shows no change
-  renderer.frame(console, true);
+  renderer.frame(console, console::BlinkPhase::kVisible);
 
   // The pen is already yellow on blue: blanks, then the glyphs again.
-  EXPECT_EQ(body(renderer.frame(console, false)), "\b\b  ");
-  EXPECT_EQ(renderer.frame(console, false), "");
-  EXPECT_EQ(body(renderer.frame(console, true)), "\b\bOK");
+  EXPECT_EQ(body(renderer.frame(console, console::BlinkPhase::kHidden)), "\b\b  ");
+  EXPECT_EQ(renderer.frame(console, console::BlinkPhase::kHidden), "");
+  EXPECT_EQ(body(renderer.frame(console, console::BlinkPhase::kVisible)), "\b\bOK");
 
 }
 
@@ -290,8 +290,8 @@ TEST(Blink, ABlankInABlinkingColourIsJustABlank) {
     renderer.frame(console);
     console.set_color(30);
     console.clear_screen();
-    EXPECT_EQ(renderer.frame(console, true), "") << int(mode);
-    EXPECT_EQ(renderer.frame(console, false), "") << int(mode);
+    EXPECT_EQ(renderer.frame(console, console::BlinkPhase::kVisible), "") << int(mode);
+    EXPECT_EQ(renderer.frame(console, console::BlinkPhase::kHidden), "") << int(mode);
   }
 }
 

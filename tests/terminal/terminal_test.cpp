@@ -82,7 +82,7 @@ TEST(ClosingBytes, ShowThePictureSteadyEraseNothingInsideAndGiveTheCursorBack) {
     console.set_cursor({20, 5});
     Renderer renderer(ColourMode::kTrueColour, BlinkMode::kSelf);
     renderer.set_terminal_size(rows, columns);
-    renderer.frame(console, false);  // the blinking B hidden
+    renderer.frame(console, console::BlinkPhase::kHidden);  // the blinking B hidden
 
     const std::string bytes = closing_bytes(renderer, console);
     // The blinking text shown, steady.

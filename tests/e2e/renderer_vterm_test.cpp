@@ -159,13 +159,13 @@ class RoundTrip : public ::testing::TestWithParam<TerminalSetup> {
 
   // Draws the console and checks the emulator against it.
   void show(const Console& console, bool visible, const std::string& what) {
-    const std::string& frame = renderer.frame(console, visible);
+    const std::string& frame = renderer.frame(console, visible ? console::BlinkPhase::kVisible : console::BlinkPhase::kHidden);
     term.feed(frame);
     bytes += frame.size();
     const std::string diff = differences(term, console, setup, visible);
     EXPECT_TRUE(diff.empty()) << what << " (" << (visible ? "visible" : "hidden") << " phase):\n" << diff;
     EXPECT_FALSE(term.cursor_visible()) << what;
-    EXPECT_EQ(renderer.frame(console, visible), "") << what << ": a second frame must be empty";
+    EXPECT_EQ(renderer.frame(console, visible ? console::BlinkPhase::kVisible : console::BlinkPhase::kHidden), "") << what << ": a second frame must be empty";
   }
 
   TerminalSetup setup;

@@ -56,7 +56,7 @@ TEST(VtermConsole, RendererOutputReadsBackToTheSamePicture) {
     VtermConsole read_back(handed);
     for (std::size_t i = 0; i < screens.size(); ++i) {
       for (BlinkPhase phase : {BlinkPhase::kVisible, BlinkPhase::kHidden}) {
-        const std::string& frame = renderer.frame(screens[i], phase == BlinkPhase::kVisible);
+        const std::string& frame = renderer.frame(screens[i], phase);
         read_back.feed(frame);
         // With the program's own blinking the frame shows the phase; the
         // terminal's blinking leaves the phase to the display.

@@ -169,6 +169,18 @@ struct RepaintFigures {
   std::string problem;
 };
 
+// The program's and the X server's CPU for each of `frames` shows (show(i)
+// puts the i-th frame on the window), after 20 shows to warm up.
+template <typename Show>
+void time_shows(const XServer& server, int frames, const Show& show, RepaintFigures& figures) {
+  for (int i = 0; i < 20; ++i) show(i);
+  const double program_start = own_cpu_us();
+  const double server_start = cpu_ns(server.server_pid());
+  for (int i = 0; i < frames; ++i) show(i);
+  figures.program_us = (own_cpu_us() - program_start) / frames;
+  figures.server_us = (cpu_ns(server.server_pid()) - server_start) / 1000.0 / frames;
+}
+
 // CPU per frame when every cell changes: the window code itself, driven in
 // this process, alternating two screens that differ everywhere.
 RepaintFigures full_repaint(const XServer& server, int scale, int frames) {
@@ -185,12 +197,7 @@ RepaintFigures full_repaint(const XServer& server, int scale, int frames) {
   const console::Console screens[2] = {full_screen(0), full_screen(1)};
   // Each show draws and puts on the window what changed.
   const auto show = [&](int i) { shown->show(screens[i % 2], console::BlinkPhase::kVisible); };
-  for (int i = 0; i < 20; ++i) show(i);
-  const double program_start = own_cpu_us();
-  const double server_start = cpu_ns(server.server_pid());
-  for (int i = 0; i < frames; ++i) show(i);
-  figures.program_us = (own_cpu_us() - program_start) / frames;
-  figures.server_us = (cpu_ns(server.server_pid()) - server_start) / 1000.0 / frames;
+  time_shows(server, frames, show, figures);
   return figures;
 }
 
@@ -220,12 +227,7 @@ RepaintFigures copy_repaint(const XServer& server, int scale, int frames) {
     std::memcpy(surface->pixels, pictures[i % 2].data(), bytes);
     SDL_UpdateWindowSurface(window);
   };
-  for (int i = 0; i < 20; ++i) show(i);
-  const double program_start = own_cpu_us();
-  const double server_start = cpu_ns(server.server_pid());
-  for (int i = 0; i < frames; ++i) show(i);
-  figures.program_us = (own_cpu_us() - program_start) / frames;
-  figures.server_us = (cpu_ns(server.server_pid()) - server_start) / 1000.0 / frames;
+  time_shows(server, frames, show, figures);
   SDL_DestroyWindow(window);
   SDL_Quit();
   return figures;

@@ -140,7 +140,9 @@ screenshot-web: web
 # e.g. `make fuzz FUZZ_TARGETS=key_decoder`. Each starts from its stored
 # inputs (fuzz/corpus/<target> and fuzz/regressions/<target>, left untouched)
 # and from what earlier runs found (build-fuzz/corpus/<target>, where new
-# inputs go). At the end a table gives for every target the inputs run, the
+# inputs go); a target with a dictionary (fuzz/dictionaries/<target>.dict,
+# words of its input that mutations put in whole) is given it. At the end a
+# table gives for every target the inputs run, the
 # inputs a second, libFuzzer's coverage (cov: edges, ft: features) and the
 # inputs saved because they broke a property, crashed, hung (over 2 s),
 # leaked or ran out of memory: build-fuzz/artifacts/<target>-crash-*,

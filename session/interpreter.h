@@ -92,6 +92,8 @@ class Interpreter {
   // canonical form of them reaches libvterm, a few kilobytes at a time and
   // never cut inside a character. Changes are told at the end.
   void feed(std::span<const char> bytes);
+  // What the last feed gave libvterm: the guard's form of its bytes.
+  std::string_view last_fed() const { return guarded_; }
   // A hard reset, as of a new interpreter; told of nothing.
   void restart();
   void resize(int rows, int columns);

@@ -1,6 +1,8 @@
 #include "session/output_guard.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 
 #include "console/cp437.h"
 
@@ -264,15 +266,21 @@ void OutputGuard::dispatch_csi(char final, std::string& out) {
     for (long i = 0; i < count; ++i) out += character;
     return;
   }
-  out += "\x1b[";
-  if (leader_ != 0) out += leader_;
+  // Written whole into a buffer that holds the longest sequence the bounds
+  // allow, then appended at once.
+  std::array<char, 4 + kMostParameters * 6 + kMostIntermediates + 1> sequence;
+  char* at = sequence.data();
+  *at++ = '\x1b';
+  *at++ = '[';
+  if (leader_ != 0) *at++ = leader_;
   for (int i = 0; i < parameter_count_; ++i) {
     const Parameter& parameter = parameters_[static_cast<std::size_t>(i)];
-    if (i > 0) out += parameter.separator;
-    if (parameter.present) out += std::to_string(parameter.value);
+    if (i > 0) *at++ = parameter.separator;
+    if (parameter.present) at = std::to_chars(at, sequence.data() + sequence.size(), parameter.value).ptr;
   }
-  out += intermediates_;
-  out += final;
+  at = std::copy(intermediates_.begin(), intermediates_.end(), at);
+  *at++ = final;
+  out.append(sequence.data(), at);
 }
 
 }  // namespace session

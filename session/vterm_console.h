@@ -27,6 +27,8 @@ class VtermConsole : private InterpreterEvents {
   // Interprets bytes the module wrote, any amount in any pieces (see
   // Interpreter::feed).
   void feed(std::span<const char> bytes);
+  // What the last feed gave the interpreter, as the guard wrote it out.
+  std::string_view last_fed() const { return interpreter_.last_fed(); }
   // Answers the terminal owes the module (to status and attribute queries)
   // since the last call.
   std::string take_replies() { return interpreter_.take_replies(); }

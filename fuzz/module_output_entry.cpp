@@ -16,16 +16,27 @@ namespace {
 // How libvterm 0.1.4's parser reads a stream, as far as its known faults
 // go, written from its behaviour and independently of the guard: a control
 // sequence fills a table of 16 parameters without a bound, and REP before
-// any character was printed never ends. Returns what it would do wrong, or
-// an empty string. Its escape state takes '[', ']' and 'P' as the start of
-// a sequence or string even after intermediates, and acts on C0 controls in
-// place without leaving the sequence.
+// any character was printed never ends, and a DCS status request ($ q)
+// for a setting it does not know is answered through a format that reads
+// an argument of the wrong type (a crash under the sanitizers). Returns
+// what it would do wrong, or an empty string. Its escape state takes '[',
+// ']' and 'P' as the start of a sequence or string even after
+// intermediates, and acts on C0 controls in place without leaving the
+// sequence.
 std::string interpreter_fault(const std::string& bytes) {
   enum class State { kNormal, kEscape, kLeader, kArguments, kIntermediates, kString, kStringEscape };
   State state = State::kNormal;
   int separators = 0;
   bool leader = false;
   bool intermediates = false;
+  bool dcs = false;
+  std::string string;
+  const auto unknown_request = [&] {
+    if (!dcs || !string.starts_with("$q")) return false;
+    const std::string setting = string.substr(2);
+    return setting != "m" && setting != "r" && setting != "s" && setting != " q" && setting != "\"q";
+  };
+  constexpr const char* kUnknownRequest = "a status request for a setting the interpreter does not know";
   for (const char byte : bytes) {
     const auto c = static_cast<unsigned char>(byte);
     if (c == 0x00 || c == 0x7f) continue;
@@ -41,6 +52,7 @@ std::string interpreter_fault(const std::string& bytes) {
     switch (state) {
       case State::kStringEscape:
         if (c == 0x5c) {
+          if (unknown_request()) return kUnknownRequest;
           state = State::kNormal;
           break;
         }
@@ -52,6 +64,8 @@ std::string interpreter_fault(const std::string& bytes) {
           leader = false;
         } else if (c == ']' || c == 'P') {
           state = State::kString;
+          dcs = c == 'P';
+          string.clear();
         } else if (c >= 0x30 && c <= 0x7e) {
           state = State::kNormal;
         }
@@ -82,7 +96,12 @@ std::string interpreter_fault(const std::string& bytes) {
         state = State::kNormal;
         break;
       case State::kString:
-        if (c == 0x07) state = State::kNormal;
+        if (c == 0x07) {
+          if (unknown_request()) return kUnknownRequest;
+          state = State::kNormal;
+        } else {
+          string += static_cast<char>(c);
+        }
         break;
       case State::kNormal:
         break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <string_view>
 
 #include "console/cp437.h"
 
@@ -20,6 +21,15 @@ constexpr char32_t kStringTerminator = 0x9C;
 bool intermediate(char32_t c) { return c >= 0x20 && c <= 0x2F; }
 bool final_byte(char32_t c) { return c >= 0x40 && c <= 0x7E; }
 bool leader(char32_t c) { return c >= 0x3C && c <= 0x3F; }
+
+// The status requests (DCS $ q and the setting's final bytes) that the
+// interpreter answers.
+bool answered_status_request(std::string_view request) {
+  for (const std::string_view known : {"$qm", "$qr", "$qs", "$q q", "$q\"q"}) {
+    if (request == known) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -230,6 +240,7 @@ void OutputGuard::start_string(StringKind kind) {
 void OutputGuard::end_string(std::string& out) {
   state_ = State::kGround;
   if (string_spoilt_ || string_kind_ == StringKind::kDropped) return;
+  if (string_kind_ == StringKind::kDcs && !answered_status_request(string_)) return;
   out += string_kind_ == StringKind::kOsc ? "\x1b]" : "\x1bP";
   out += string_;
   out += "\x1b\\";

@@ -10,11 +10,15 @@
 // - control sequences: ESC [, at most one private leader, at most 16
 //   parameters and sub-parameters of at most 65535 each, at most two
 //   intermediates, the final byte;
-// - the strings OSC and DCS, printable ASCII of at most 1024 bytes,
-//   always ended with ESC \ (ST), whichever terminator they came with.
+// - the string OSC, printable ASCII of at most 1024 bytes, always ended
+//   with ESC \ (ST), whichever terminator it came with;
+// - the string DCS only as a status request the interpreter answers
+//   (DECRQSS of SGR, DECSTBM, DECSLRM, DECSCUSR or DECSCA), ended the same
+//   way: the interpreter acts on no other, and formats its answer to any
+//   other request with undefined behaviour.
 // Everything else is dropped whole: a sequence with too much in it or a
-// byte that does not belong, a string cut short by CAN, SUB or ESC, the
-// strings SOS, PM and APC. A control that comes inside a sequence acts in
+// byte that does not belong, a string cut short by CAN, SUB or ESC, any
+// other DCS, the strings SOS, PM and APC. A control that comes inside a sequence acts in
 // place, so it is written before the sequence, which is written only once
 // it is complete. REP (repeat the last character) is written out as the
 // characters it repeats, at most a screenful.

@@ -57,7 +57,7 @@ TEST(OutputGuard, PassesWhatIsCanonicalUnchanged) {
            std::string("\x1b[?25l\x1b[2J\x1b[1;1H\x1b[;5H\x1b[m"),
            std::string("\x1b[>4;1m\x1b[?2026h\x1b[2 q\x1b[!p"),
            std::string("\x1b]11;rgb:00/00/aa\x1b\\\x1b]111\x1b\\"),
-           std::string("\x1bP$qm\x1b\\"),
+           std::string("\x1bP$qm\x1b\\\x1bP$qr\x1b\\\x1bP$q q\x1b\\\x1bP$q\"q\x1b\\"),  // status requests
            std::string("\x1b(B\x1b)0\x1b#8\x1b 7\x1b=\x1b>\x1b" "c\x1bM\x1b" "D\x1b" "E"),
            std::string(100, ';'),  // separators outside a sequence are only text
            std::string("\xc4\x9b\xe2\x94\x80\xf0\x9f\x98\x80\xef\xbf\xbd"),  // UTF-8, some bytes like 8-bit controls
@@ -124,6 +124,10 @@ TEST(OutputGuard, DropsWhatItCannotWriteCanonicallyWhole) {
       {"\x1b]11;rgb:aa/00/00\x18!\x1b]11;x\x1b" "c", "!\x1b" "c"},
       {"\x1b]0;\xc3\xa9t\xc3\xa9\a!", "!"},  // text a string may not hold
       {"\x1b]0;" + std::string(kLongestString + 1, 'x') + "\a!", "!"},
+      // DCS other than the status requests the interpreter answers: an
+      // unknown request (answered with undefined behaviour), a reply, a
+      // picture, and a known request with more after it.
+      {"\x1bP$qq\x1b\\\x1bP$q\x1b\\\xc2\x90" "1$r0m\xc2\x9c\x1bPq#0~\x1b\\\x1bP$qmm\a!", "!"},
       // Strings no screen shows: SOS, PM, APC.
       {"\x1bXsos\x1b\\\x1b^pm\a\x1b_apc\x1b\\!", "!"},
       // Controls that do nothing on a screen, ST alone, other C1 controls.

@@ -12,6 +12,7 @@ const path = require('path');
 const zlib = require('zlib');
 const { pathToFileURL } = require('url');
 const { Browser } = require('../../tests/web/cdp');
+const { wasmOfPage } = require('../../web/one_file');
 
 function option(name) {
   const at = process.argv.indexOf(name);
@@ -34,13 +35,6 @@ const holds = (yes) => (yes ? 'yes' : 'NO');
 function percentile(values, p) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
-}
-
-// The wasm inside the single-file page: the longest base64 data URL.
-function embeddedWasm(html) {
-  const urls = html.match(/base64,[A-Za-z0-9+/=]{1000,}/g) || [];
-  const longest = urls.sort((a, b) => b.length - a.length)[0];
-  return longest ? Buffer.from(longest.slice('base64,'.length), 'base64') : Buffer.alloc(0);
 }
 
 // Milliseconds from navigation to the first painted frame, one fresh tab
@@ -101,7 +95,7 @@ async function blinkingIdle(browser) {
 
 (async () => {
   const html = fs.readFileSync(pagePath);
-  const wasm = embeddedWasm(html.toString('latin1'));
+  const wasm = wasmOfPage(html.toString('latin1'));
   console.log('The page (build-web/drevakosh.html)');
   const gzipped = zlib.gzipSync(html, { level: 9 }).length;
   console.log(`  page weight          ${kb(html.length)}, ${kb(gzipped)} gzip ` +

@@ -64,8 +64,8 @@ void show_notice(const std::string& message) { dk_show_notice(message.c_str()); 
 void show(const Frame& frame, const Shown& shown) {
   const raster::Rgb border = frame.border();
   // The pixels' bytes, as the canvas takes them.
-  const auto* visible = reinterpret_cast<const std::uint8_t*>(frame.visible().data());
-  const auto* hidden = frame.blinks() ? reinterpret_cast<const std::uint8_t*>(frame.hidden().data()) : nullptr;
+  const auto* visible = reinterpret_cast<const std::uint8_t*>(frame.visible());
+  const auto* hidden = frame.blinks() ? reinterpret_cast<const std::uint8_t*>(frame.hidden()) : nullptr;
   dk_show(visible, hidden, raster::kImageWidth, raster::kImageHeight, border.r << 16 | border.g << 8 | border.b,
           shown.text.c_str(), shown.words.c_str(), shown.first_screen ? 1 : 0);
 }

@@ -7,23 +7,22 @@ namespace web {
 
 namespace {
 
+constexpr std::size_t kPixels = static_cast<std::size_t>(raster::kImageWidth) * raster::kImageHeight;
+
 // The picture in the phase, drawn straight in the canvas's layout.
-void draw_picture(const console::Console& screen, console::BlinkPhase phase, Rgba& into) {
+void draw_picture(const console::Console& screen, console::BlinkPhase phase, std::uint32_t* into) {
   static const raster::PixelColours kColours = raster::rgba_colours();
-  into.resize(static_cast<std::size_t>(raster::kImageWidth) * raster::kImageHeight);
-  raster::draw_screen(screen, phase, raster::PixelTarget{into.data(), raster::kImageWidth, 1, kColours});
+  raster::draw_screen(screen, phase, raster::PixelTarget{into, raster::kImageWidth, 1, kColours});
 }
 
 }  // namespace
 
+Frame::Frame() : visible_(new std::uint32_t[kPixels]), hidden_(new std::uint32_t[kPixels]) {}
+
 void Frame::draw(const console::Console& screen) {
-  draw_picture(screen, console::BlinkPhase::kVisible, visible_);
+  draw_picture(screen, console::BlinkPhase::kVisible, visible_.get());
   blinks_ = console::has_blinking(screen);
-  if (blinks_) {
-    draw_picture(screen, console::BlinkPhase::kHidden, hidden_);
-  } else {
-    hidden_.clear();
-  }
+  if (blinks_) draw_picture(screen, console::BlinkPhase::kHidden, hidden_.get());
   border_ = raster::palette_colour(screen.border_colour());
 }
 

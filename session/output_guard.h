@@ -18,9 +18,9 @@
 //   other request with undefined behaviour.
 // Everything else is dropped whole: a sequence with too much in it or a
 // byte that does not belong, a string cut short by CAN, SUB or ESC, any
-// other DCS, the strings SOS, PM and APC. A control that comes inside a sequence acts in
-// place, so it is written before the sequence, which is written only once
-// it is complete. REP (repeat the last character) is written out as the
+// other DCS, the strings SOS, PM and APC. A control that comes inside a
+// sequence acts in place, so it is written before the sequence, which is
+// written only once it is complete. REP (repeat the last character) is written out as the
 // characters it repeats, at most a screenful.
 //
 // The state carries across calls: output cut into pieces anywhere is read

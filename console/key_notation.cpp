@@ -52,7 +52,6 @@ int named_key(std::string_view name) {
   return -1;
 }
 
-
 }  // namespace
 
 std::vector<std::uint8_t> parse_keys(std::string_view notation) {

@@ -151,9 +151,8 @@ class KeyDecoder {
   // The sequence outgrew its limit: it is skipped and dropped at its end.
   bool overflow_ = false;
   StringKind string_kind_ = StringKind::kOsc;
-  // The UTF-8 character being read: code point so far, continuation bytes
-  // still to come, the allowed range of the next one, and whether an ESC
-  // came before it (Alt+character).
+  // The UTF-8 character being read, and whether an ESC came before it
+  // (Alt+character).
   console::Utf8Decoder utf8_;
   bool utf8_alt_ = false;
   bool expect_cursor_report_ = false;

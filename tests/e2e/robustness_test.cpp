@@ -181,7 +181,11 @@ bool last_is(const std::string& output, std::string_view wanted, std::string_vie
     wrong += "window background \"" + session.screen().default_background() + "\"; ";
   }
   if (wrong.empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "display not restored: " << wrong;
+  // The end of what the program wrote, to tell a restore cut short from
+  // one never written.
+  const std::size_t tail = std::min<std::size_t>(out.size(), 240);
+  return ::testing::AssertionFailure() << "display not restored: " << wrong << "output ends with "
+                                       << ::testing::PrintToString(out.substr(out.size() - tail));
 }
 
 // Nothing of the program is left: it has been reaped, and its process
